@@ -31,7 +31,7 @@ constexpr int PlayoutsPerChild = 2;
 // positions a second; at 60 s with two threads, seeds 7 to 12: mean 89.0%
 // of the records against 88.6%, better on four seeds of six; 800 lost half
 // a point on seeds 7 and 8, 500 even with 300 on seeds 11 and 12, 200
-// even over seeds 7 to 10 of a later session).
+// no better over seeds 7 to 10 of a later session).
 constexpr int CutMargin = 300;
 constexpr int NoCut = std::numeric_limits<int>::min() / 2;
 
