@@ -246,12 +246,13 @@ void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
 int GroupFinder::Flood(const Board& b, int column, int height, Group& g) {
   if (++Stamp == 0) {
     std::memset(Mark, 0, sizeof Mark);
+    std::memset(BitsOf, 0, sizeof BitsOf);
     Stamp = 1;
   }
-  std::memset(Bits, 0, sizeof Bits);
   return Spread(b, column, height, g, Stack, [&](int x, int y) {
     if (Mark[x][y] == Stamp) return false;
     Mark[x][y] = Stamp;
+    if (BitsOf[x] != Stamp) BitsOf[x] = Stamp, Bits[x] = 0;
     Bits[x] |= 1u << y;
     return true;
   });

@@ -106,6 +106,9 @@ struct GroupFinder {
   uint32_t Mark[MaxDim][ColumnRoom] = {};
   uint32_t Stamp = 0;
   uint32_t Bits[MaxDim] = {};
+  // The flood whose bits a column holds: a column is cleared when a flood
+  // first reaches it, not every column before every flood.
+  uint32_t BitsOf[MaxDim] = {};
   template <typename Take>
   static void RemoveWhere(Board& b, const Group& g, Take take);
 };
