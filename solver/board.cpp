@@ -416,7 +416,7 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
   for (;;) {
     Group g{};
     Group chosen{};
-    uint32_t chosenBits[MaxDim];
+    uint32_t chosenBits[MaxDim + 3];
     int bestKey = 0, met = 0;
     // A held group is large, so probes land on it often: once flooded, its
     // cells are known and passed over without flooding it again.
@@ -443,8 +443,14 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
         const int key = -SingleWeight * f.SinglesMade(b, g, tabu) - size + static_cast<int>(rng.Below(Noise));
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
-          std::memcpy(chosenBits + g.First, f.FloodBits() + g.First,
-                      (g.Last - g.First + 1) * sizeof(uint32_t));
+          // Most groups span four columns or fewer: four words copied
+          // whatever the span cost less than a call to copy the span.
+          if (g.Last - g.First < 4) {
+            std::memcpy(chosenBits + g.First, f.FloodBits() + g.First, 4 * sizeof(uint32_t));
+          } else {
+            std::memcpy(chosenBits + g.First, f.FloodBits() + g.First,
+                        (g.Last - g.First + 1) * sizeof(uint32_t));
+          }
         }
       }
     }

@@ -105,7 +105,8 @@ struct GroupFinder {
  private:
   uint32_t Mark[MaxDim][ColumnRoom] = {};
   uint32_t Stamp = 0;
-  uint32_t Bits[MaxDim] = {};
+  // Room for a copy of four words from any column on.
+  uint32_t Bits[MaxDim + 3] = {};
   // The flood whose bits a column holds: a column is cleared when a flood
   // first reaches it, not every column before every flood.
   uint32_t BitsOf[MaxDim] = {};
