@@ -443,8 +443,8 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
         const int key = -SingleWeight * f.SinglesMade(b, g, tabu) - size + static_cast<int>(rng.Below(Noise));
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
-          // Most groups span four columns or fewer: four words copied
-          // whatever the span cost less than a call to copy the span.
+          // Most groups span four columns or fewer, and four words
+          // copied cost less than a call that copies the span.
           if (g.Last - g.First < 4) {
             std::memcpy(chosenBits + g.First, f.FloodBits() + g.First, 4 * sizeof(uint32_t));
           } else {

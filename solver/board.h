@@ -105,7 +105,7 @@ struct GroupFinder {
  private:
   uint32_t Mark[MaxDim][ColumnRoom] = {};
   uint32_t Stamp = 0;
-  // Room for a copy of four words from any column on.
+  // Three words spare, so that four can be copied from any column's on.
   uint32_t Bits[MaxDim + 3] = {};
   // The flood whose bits a column holds: a column is cleared when a flood
   // first reaches it, not every column before every flood.
