@@ -88,29 +88,6 @@ constexpr int Lanes = 16;
 // convention on a 32-bit target without SSE.
 void Load(Cells& v, const uint8_t* p) { std::memcpy(&v, p, sizeof v); }
 
-// Takes the cells `gone` names out of a column, those above falling into
-// their place, a run of them at a time; how many went.
-int Drop(uint8_t* column, uint32_t gone) {
-  alignas(16) uint8_t room[2 * ColumnRoom];
-  std::memcpy(room, column, ColumnRoom);
-  std::memset(room + ColumnRoom, 0, ColumnRoom);
-  int dropped = 0;
-  while (gone != 0) {
-    const int at = __builtin_ctz(gone);
-    const uint32_t rest = gone >> at;
-    // A column is lower than its room, so every run ends below its top.
-    const int run = __builtin_ctz(~rest);
-    // Loaded whole before it is stored: the two overlap.
-    uint8_t above[ColumnRoom];
-    std::memcpy(above, room + at + run, ColumnRoom);
-    std::memcpy(room + at, above, ColumnRoom);
-    gone = rest >> run << at;
-    dropped += run;
-  }
-  std::memcpy(column, room, ColumnRoom);
-  return dropped;
-}
-
 // Closed columns and the sides of the board read as a column of no tiles.
 alignas(16) constexpr uint8_t NoColumn[ColumnRoom] = {};
 
@@ -194,13 +171,18 @@ int GroupFinder::Find(const Board& b) {
   return Count;
 }
 
-// `take(cells, column, height)` takes the group's tiles out of one column
-// and says how many went.
-template <typename Take>
-void GroupFinder::RemoveWhere(Board& b, const Group& g, Take take) {
+void GroupFinder::Remove(Board& b, const Group& g) const {
   int closedAt = -1, closed = 0;
   for (int c = g.First; c <= g.Last; ++c) {
-    const int to = b.Height[c] - take(b.Cell[c], c, b.Height[c]);
+    uint8_t* col = b.Cell[c];
+    const int height = b.Height[c];
+    int to = 0;
+    // Without branches: whether a tile goes is as good as random.
+    for (int h = 0; h < height; ++h) {
+      col[to] = col[h];
+      to += Label[c][h] != g.Label;
+    }
+    std::memset(col + to, 0, static_cast<size_t>(height - to));
     b.Height[c] = static_cast<uint8_t>(to);
     if (to == 0) {
       if (closedAt < 0) closedAt = c;
@@ -226,38 +208,6 @@ void GroupFinder::RemoveWhere(Board& b, const Group& g, Take take) {
   b.Columns = static_cast<uint8_t>(to);
 }
 
-void GroupFinder::Remove(Board& b, const Group& g) const {
-  RemoveWhere(b, g, [&](uint8_t* col, int c, int height) {
-    int to = 0;
-    // Without branches: whether a tile goes is as good as random.
-    for (int h = 0; h < height; ++h) {
-      col[to] = col[h];
-      to += Label[c][h] != g.Label;
-    }
-    std::memset(col + to, 0, static_cast<size_t>(height - to));
-    return height - to;
-  });
-}
-
-void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
-  RemoveWhere(b, g, [&](uint8_t* col, int c, int) { return Drop(col, bits[c]); });
-}
-
-int GroupFinder::Flood(const Board& b, int column, int height, Group& g) {
-  if (++Stamp == 0) {
-    std::memset(Mark, 0, sizeof Mark);
-    std::memset(BitsOf, 0, sizeof BitsOf);
-    Stamp = 1;
-  }
-  return Spread(b, column, height, g, Stack, [&](int x, int y) {
-    if (Mark[x][y] == Stamp) return false;
-    Mark[x][y] = Stamp;
-    if (BitsOf[x] != Stamp) BitsOf[x] = Stamp, Bits[x] = 0;
-    Bits[x] |= 1u << y;
-    return true;
-  });
-}
-
 int ApplyMove(Board& b, Move m, GroupFinder& f) {
   const int h = b.Rows - 1 - m.Row;
   if (m.Column >= b.Columns || h < 0 || h >= b.Height[m.Column]) return 0;
@@ -271,87 +221,213 @@ int ApplyMove(Board& b, Move m, GroupFinder& f) {
 
 namespace {
 
-// Tiles not of `tabu` with no neighbour of their colour in columns 1..n of
-// `col` (32 cells each, 0 above the top), from height floor[i] up; col[0]
-// and col[n + 1] are their neighbours.
-int Singles(const uint8_t* const* col, const uint8_t* height, int n, const uint8_t* floor, int tabu) {
-  const Cells none = {}, kept = none + static_cast<uint8_t>(tabu);
-  const Cells lane = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-  int count = 0;
-  for (int i = 1; i <= n; ++i) {
-    const uint8_t* c = col[i];
-    for (int h = floor[i] & ~(Lanes - 1); h < height[i]; h += Lanes) {
-      Cells x, alone;
-      Load(x, c + h);
-      Alone(alone, col[i - 1], c, col[i + 1], h);
-      alone &= (x != kept) & (lane + static_cast<uint8_t>(h) >= floor[i]);
-      // 0 or 1 a byte: a multiply adds each half's bytes up in its top byte.
-      uint64_t halves[2];
-      const Cells ones = alone & 1;
-      std::memcpy(halves, &ones, sizeof halves);
-      count += static_cast<int>((halves[0] * 0x0101010101010101ull >> 56) +
-                                (halves[1] * 0x0101010101010101ull >> 56));
-    }
-  }
-  return count;
+// Set bits of a column's word. The baseline x86-64 set has no popcount
+// instruction and the builtin would be a library call; where the clone
+// below has one, the compiler turns this into it.
+int Tiles(uint32_t v) {
+  v -= v >> 1 & 0x55555555u;
+  v = (v & 0x33333333u) + (v >> 2 & 0x33333333u);
+  return static_cast<int>(((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u >> 24);
 }
 
-}  // namespace
+// The tiles of every colour of a column, folded a half and then a quarter
+// at a time: lane by lane, each lane would be moved out on its own.
+typedef uint32_t Quad __attribute__((vector_size(16)));
+uint32_t AnyLane(const ColourBits& v) {
+  Quad lo, hi;
+  std::memcpy(&lo, &v, sizeof lo);
+  std::memcpy(&hi, reinterpret_cast<const char*>(&v) + sizeof lo, sizeof hi);
+  Quad q = lo | hi;
+  q |= __builtin_shuffle(q, Quad{2, 3, 0, 1});
+  q |= __builtin_shuffle(q, Quad{1, 0, 3, 2});
+  return q[0];
+}
 
-int GroupFinder::SinglesMade(const Board& b, const Group& g, int tabu) const {
+// Takes the cells `gone` names out of every colour of a column, those
+// above falling into their place, a run at a time.
+void DropBits(ColourBits& col, uint32_t gone) {
+  while (gone != 0) {
+    const int at = __builtin_ctz(gone);
+    const uint32_t rest = gone >> at;
+    // A column is lower than its word, so every run ends below its top.
+    const int run = __builtin_ctz(~rest);
+    const uint32_t keep = (1u << at) - 1;
+    col = (col & keep) | ((col >> run) & ~keep);
+    gone = rest >> run << at;
+  }
+}
+
+// The runs of set bits of `m` that hold any of `seeds`.
+uint32_t Runs(uint32_t m, uint32_t seeds) {
+  uint32_t runs = 0;
+  while (seeds != 0) {
+    const uint32_t s = seeds & (0u - seeds);
+    // The run's lowest bit is just above the highest gap below the seed,
+    // and adding it carries through the run and clears it.
+    const uint32_t start = 1u << (31 - __builtin_clz((~m & (s - 1)) << 1 | 1));
+    const uint32_t run = m & ~(m + start);
+    runs |= run;
+    seeds &= ~run;
+  }
+  return runs;
+}
+
+// Tiles of a column not of the kept colour and with no neighbour of their
+// colour. Counted where it is called: a vector returned by value changes
+// the calling convention on targets without vector registers that wide.
+uint32_t AloneIn(const ColourBits& left, const ColourBits& m, const ColourBits& right,
+                 const ColourBits& notKept) {
+  return AnyLane(m & ~((m << 1) | (m >> 1) | left | right) & notKept);
+}
+
+void JudgeColumn(MaskBoard& mb, int c) {
+  const ColourBits& m = mb.Col[c + 1];
+  const ColourBits near = (m << 1) | (m >> 1) | mb.Col[c] | mb.Col[c + 2];
+  mb.Open[c] = AnyLane(m & near & mb.NotKept);
+  mb.Alone[c] = AnyLane(m & ~near & mb.NotKept);
+}
+
+// The playout's steps, inlined into it so that its clone for processors
+// with a popcount instruction uses it throughout.
+#define MQ_INLINE __attribute__((always_inline)) inline
+
+MQ_INLINE int FloodIn(MaskBoard& mb, int column, int height, Group& g) {
+  const ColourBits* col = mb.Col + 1;
+  int colour = 0;
+  for (int k = 1; k <= MaxColours; ++k) colour |= k * static_cast<int>(col[column][k] >> height & 1);
+  const auto c = static_cast<uint8_t>(column);
+  g = {c, static_cast<uint8_t>(height), static_cast<uint8_t>(colour), c, c, 0, 0};
+  // A group's columns are one span, so the words from its first column to
+  // its last are all its own and none outside needs clearing.
+  int first = column, last = column;
+  mb.Bits[column] = Runs(col[column][colour], 1u << height);
+  int top = 0;
+  mb.Pending[top++] = c;
+  while (top > 0) {
+    const int x = mb.Pending[--top];
+    const uint32_t run = mb.Bits[x];
+    for (int nx = x - 1; nx <= x + 1; nx += 2) {
+      const uint32_t m = col[nx][colour];
+      uint32_t touch = m & run;
+      if (touch == 0) continue;
+      if (nx < first || nx > last) {
+        first = std::min(first, nx), last = std::max(last, nx);
+        mb.Bits[nx] = Runs(m, touch);
+      } else {
+        touch &= ~mb.Bits[nx];
+        if (touch == 0) continue;
+        mb.Bits[nx] |= Runs(m, touch);
+      }
+      mb.Pending[top++] = static_cast<uint8_t>(nx);
+    }
+  }
+  int size = 0;
+  for (int x = first; x <= last; ++x) size += Tiles(mb.Bits[x]);
+  g.First = static_cast<uint8_t>(first), g.Last = static_cast<uint8_t>(last);
+  g.Size = static_cast<uint16_t>(size);
+  return size;
+}
+
+MQ_INLINE int SinglesMadeIn(const MaskBoard& mb, const Board& b, const Group& g) {
   const int lo = g.First > 0 ? g.First - 1 : 0;
   const int hi = g.Last + 1 < b.Columns ? g.Last + 1 : b.Columns - 1;
   const int n = hi - lo + 1;
-  // The columns lo - 1 .. hi + 1 before the move and after it; only those
-  // the group spans change, and they are compacted here.
-  const uint8_t* before[MaxDim + 2];
-  const uint8_t* after[MaxDim + 2];
-  uint8_t heightBefore[MaxDim + 2], heightAfter[MaxDim + 2];
-  alignas(16) uint8_t fallen[MaxDim][ColumnRoom];
+  const ColourBits* col = mb.Col + 1;
+  // The columns lo - 1 .. hi + 1 after the move; only those the group
+  // spans change.
+  const ColourBits* after[MaxDim + 2];
+  ColourBits fallen[MaxDim];
   // The tiles that fall and those beside where they fall: from the lowest
   // removed tile of a column or of its neighbours up. The tile that a fall
   // lands on is left out: counting it as well scored 84.8% against 85.5%
   // (measured as below), and 83.4% against 84.6% with two groups met.
-  uint8_t low[MaxDim + 2], floor[MaxDim + 2];
+  uint32_t low[MaxDim + 2];
   bool closes = false;
   for (int i = 0; i <= n + 1; ++i) {
     const int c = lo - 1 + i;
+    after[i] = &col[c];
     low[i] = ColumnRoom;
-    const bool onBoard = c >= 0 && c < b.Columns;
-    before[i] = after[i] = onBoard ? b.Cell[c] : NoColumn;
-    heightBefore[i] = heightAfter[i] = onBoard ? b.Height[c] : 0;
     if (c < g.First || c > g.Last) continue;
-    uint8_t* to = fallen[c - g.First];
     // A group's columns each hold at least one of its cells.
-    const uint32_t gone = Bits[c];
-    const int lowest = __builtin_ctz(gone);
-    std::memcpy(to, b.Cell[c], ColumnRoom);
-    const int top = b.Height[c] - Drop(to, gone);
-    low[i] = static_cast<uint8_t>(lowest);
-    closes = closes || top == 0;
-    after[i] = to;
-    heightAfter[i] = static_cast<uint8_t>(top);
+    const uint32_t gone = mb.Bits[c];
+    low[i] = static_cast<uint32_t>(__builtin_ctz(gone));
+    ColourBits& to = fallen[c - g.First];
+    to = col[c];
+    DropBits(to, gone);
+    after[i] = &to;
+    closes = closes || Tiles(gone) == b.Height[c];
   }
+  int made = 0;
   if (closes) {
     // The columns right of hi move left as one block and keep their own
     // neighbours, so only lo .. hi change: all their tiles are counted, and
     // the closed columns are left out of the columns after the move.
     int m = 0;
     for (int i = 1; i <= n + 1; ++i) {
-      if (i <= n && heightAfter[i] == 0) continue;
-      ++m;
-      after[m] = after[i];
-      heightAfter[m] = heightAfter[i];
+      if (i <= n) made -= Tiles(mb.Alone[lo - 1 + i]);
+      if (i <= n && AnyLane(*after[i]) == 0) continue;
+      after[++m] = after[i];
     }
-    --m;  // the last one taken is the right neighbour
-    std::memset(floor, 0, sizeof floor);
-    return Singles(after, heightAfter, m, floor, tabu) - Singles(before, heightBefore, n, floor, tabu);
+    // The last one taken is the right neighbour.
+    for (int i = 1; i < m; ++i) made += Tiles(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept));
+    return made;
   }
-  for (int i = 1; i <= n; ++i) floor[i] = std::min({low[i - 1], low[i], low[i + 1]});
-  return Singles(after, heightAfter, n, floor, tabu) - Singles(before, heightBefore, n, floor, tabu);
+  for (int i = 1; i <= n; ++i) {
+    const uint32_t floor = std::min({low[i - 1], low[i], low[i + 1]});
+    const auto from = static_cast<uint32_t>(~0ull << floor);
+    made += Tiles(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept) & from) -
+            Tiles(mb.Alone[lo - 1 + i] & from);
+  }
+  return made;
 }
 
-namespace {
+MQ_INLINE void RemoveCellsIn(MaskBoard& mb, Board& b, const Group& g, const uint32_t* bits) {
+  ColourBits* col = mb.Col + 1;
+  int closedAt = -1;
+  for (int c = g.First; c <= g.Last; ++c) {
+    DropBits(col[c], bits[c]);
+    const int h = b.Height[c] - Tiles(bits[c]);
+    b.Height[c] = static_cast<uint8_t>(h);
+    if (h == 0 && closedAt < 0) closedAt = c;
+  }
+  b.Count[g.Colour] = static_cast<uint8_t>(b.Count[g.Colour] - g.Size);
+  b.Tiles = static_cast<int16_t>(b.Tiles - g.Size);
+  // The columns whose neighbours changed are judged anew; when a column
+  // closes, every column right of it moves.
+  int to = g.Last + 1;
+  if (closedAt >= 0) {
+    int w = closedAt;
+    for (int c = closedAt; c < b.Columns; ++c) {
+      if (b.Height[c] == 0) continue;
+      if (w != c) col[w] = col[c], b.Height[w] = b.Height[c];
+      ++w;
+    }
+    for (int c = w; c < b.Columns; ++c) col[c] = ColourBits{}, b.Height[c] = 0;
+    b.Columns = static_cast<uint8_t>(w);
+    to = w - 1;
+  }
+  for (int c = std::max(g.First - 1, 0); c <= std::min(to, b.Columns - 1); ++c) JudgeColumn(mb, c);
+}
+
+// Lists the groups as Find does, in the same order, with no labels.
+MQ_INLINE int FindIn(GroupFinder& f, const Board& b) {
+  MaskBoard& mb = f.Masks;
+  const ColourBits* col = mb.Col + 1;
+  f.Count = 0;
+  uint32_t grouped[MaxDim], taken[MaxDim] = {};
+  for (int c = 0; c < b.Columns; ++c) {
+    const ColourBits& m = col[c];
+    grouped[c] = AnyLane(m & ((m << 1) | (m >> 1) | col[c - 1] | col[c + 1]));
+  }
+  for (int c = 0; c < b.Columns; ++c) {
+    for (uint32_t todo = grouped[c]; (todo &= ~taken[c]) != 0;) {
+      Group& g = f.Groups[f.Count++];
+      FloodIn(mb, c, __builtin_ctz(todo), g);
+      for (int x = g.First; x <= g.Last; ++x) taken[x] |= mb.Bits[x];
+    }
+  }
+  return f.Count;
+}
 
 // Which of the groups met a playout removes: of three, the one that leaves
 // fewer tiles stranded, then the smaller, with a little noise. A tile left
@@ -374,43 +450,58 @@ constexpr uint32_t Noise = 4;
 constexpr int Batch = 4;
 constexpr int CheckAfter = 2 * Batch;
 
-// Whether the tile at (c, h) is of a colour other than `tabu` and has a
-// neighbour of its colour. A missing neighbour reads the column's top cell,
-// which is always empty.
-bool Open(const Board& b, int c, int h, int tabu) {
-  const uint8_t* cells = &b.Cell[0][0];
-  const int at = c * ColumnRoom + h, none = c * ColumnRoom + ColumnRoom - 1;
-  const uint8_t colour = cells[at];
-  const int below = h > 0 ? at - 1 : none;
-  const int right = c + 1 < b.Columns ? at + ColumnRoom : none;
-  const int left = c > 0 ? at - ColumnRoom : none;
-  return (colour != tabu) & ((cells[at + 1] == colour) | (cells[below] == colour) | (cells[right] == colour) |
-                             (cells[left] == colour));
-}
-
-// Whether any tile is open, as Open says.
-bool AnyOpen(const Board& b, int tabu) {
-  const Cells none = {}, kept = none + static_cast<uint8_t>(tabu);
-  for (int c = 0; c < b.Columns; ++c) {
-    const uint8_t* right = c + 1 < b.Columns ? b.Cell[c + 1] : NoColumn;
-    for (int h = 0; h < b.Height[c]; h += Lanes) {
-      Cells x, alone;
-      Load(x, b.Cell[c] + h);
-      Alone(alone, c > 0 ? b.Cell[c - 1] : NoColumn, b.Cell[c], right, h);
-      const Cells open = ~alone & (x != none) & (x != kept);
-      uint64_t halves[2];
-      std::memcpy(halves, &open, sizeof halves);
-      if (halves[0] | halves[1]) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace
 
+void GroupFinder::LoadMasks(const Board& b, int tabu) {
+  Masks.NotKept = ~ColourBits{};
+  Masks.NotKept[tabu] = 0;
+  for (auto& col : Masks.Col) col = ColourBits{};
+  for (int c = 0; c < b.Columns; ++c) {
+    Cells lo, hi;
+    Load(lo, b.Cell[c]);
+    Load(hi, b.Cell[c] + Lanes);
+    ColourBits& col = Masks.Col[c + 1];
+    for (int k = 1; k <= MaxColours; ++k) {
+      const auto colour = static_cast<uint8_t>(k);
+      col[k] = LaneBits(lo == colour) | (b.Height[c] > Lanes ? LaneBits(hi == colour) << Lanes : 0);
+    }
+  }
+  for (int c = 0; c < b.Columns; ++c) JudgeColumn(Masks, c);
+}
+
+void GroupFinder::StoreMasks(Board& b, int width) const {
+  for (int c = 0; c < width; ++c) {
+    uint8_t* cell = b.Cell[c];
+    std::memset(cell, 0, ColumnRoom);
+    const ColourBits& col = Masks.Col[c + 1];
+    for (int k = 1; k <= MaxColours; ++k) {
+      for (uint32_t m = col[k]; m != 0; m &= m - 1) cell[__builtin_ctz(m)] = static_cast<uint8_t>(k);
+    }
+  }
+}
+
+int GroupFinder::Flood(const Board&, int column, int height, Group& g) {
+  return FloodIn(Masks, column, height, g);
+}
+
+int GroupFinder::SinglesMade(const Board& b, const Group& g) const { return SinglesMadeIn(Masks, b, g); }
+
+void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
+  RemoveCellsIn(Masks, b, g, bits);
+}
+
+// Built twice where the loader can choose between them as the program
+// starts: once for any x86-64 and once for processors with a popcount
+// instruction, which the counting of tiles leans on.
+#if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("popcnt", "default")))
+#endif
 int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
             Hold hold) {
   int score = 0, n = 0;
+  const int width = b.Columns;
+  f.LoadMasks(b, tabu);
+  MaskBoard& mb = f.Masks;
   // Once only the kept colour has groups, probing finds nothing.
   bool probing = true;
   for (;;) {
@@ -420,7 +511,8 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
     int bestKey = 0, met = 0;
     // A held group is large, so probes land on it often: once flooded, its
     // cells are known and passed over without flooding it again.
-    uint32_t held = 0;
+    bool held = false;
+    uint32_t heldBits[MaxDim];
     for (int tries = 0; probing && tries < Probes && met < Candidates && b.Columns > 0; tries += Batch) {
       uint8_t cs[Batch], hs[Batch];
       unsigned open = 0;
@@ -428,28 +520,33 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
         const int c = static_cast<int>(rng.Below(b.Columns));
         const int h = static_cast<int>(rng.Below(b.Height[c]));
         cs[k] = static_cast<uint8_t>(c), hs[k] = static_cast<uint8_t>(h);
-        open |= static_cast<unsigned>(Open(b, c, h, tabu)) << k;
+        open |= (mb.Open[c] >> h & 1) << k;
       }
-      if (open == 0 && tries + Batch == CheckAfter && met == 0 && !held && !AnyOpen(b, tabu)) break;
+      if (open == 0 && tries + Batch == CheckAfter && met == 0 && !held) {
+        uint32_t any = 0;
+        for (int c = 0; c < b.Columns; ++c) any |= mb.Open[c];
+        if (any == 0) break;
+      }
       for (; open != 0 && met < Candidates; open &= open - 1) {
         const int k = __builtin_ctz(open);
         const int c = cs[k], h = hs[k];
-        if (held && f.FloodedBy(c, h, held)) continue;
-        const int size = f.Flood(b, c, h, g);
+        if (held && (heldBits[c] >> h & 1)) continue;
+        const int size = FloodIn(mb, c, h, g);
         if (hold.Holds(g)) {
-          held = f.LastFlood();
+          held = true;
+          std::memset(heldBits, 0, sizeof heldBits);
+          std::memcpy(heldBits + g.First, mb.Bits + g.First, (g.Last - g.First + 1) * sizeof(uint32_t));
           continue;
         }
-        const int key = -SingleWeight * f.SinglesMade(b, g, tabu) - size + static_cast<int>(rng.Below(Noise));
+        const int key = -SingleWeight * SinglesMadeIn(mb, b, g) - size + static_cast<int>(rng.Below(Noise));
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
           // Most groups span four columns or fewer, and four words
           // copied cost less than a call that copies the span.
           if (g.Last - g.First < 4) {
-            std::memcpy(chosenBits + g.First, f.FloodBits() + g.First, 4 * sizeof(uint32_t));
+            std::memcpy(chosenBits + g.First, mb.Bits + g.First, 4 * sizeof(uint32_t));
           } else {
-            std::memcpy(chosenBits + g.First, f.FloodBits() + g.First,
-                        (g.Last - g.First + 1) * sizeof(uint32_t));
+            std::memcpy(chosenBits + g.First, mb.Bits + g.First, (g.Last - g.First + 1) * sizeof(uint32_t));
           }
         }
       }
@@ -458,13 +555,13 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
       if (moves) moves[n] = MoveOf(b, chosen);
       ++n;
       score += GroupScore(rule, chosen.Size);
-      GroupFinder::RemoveCells(b, chosen, chosenBits);
+      RemoveCellsIn(mb, b, chosen, chosenBits);
       continue;
     }
     // The full labelling is the fallback that also tells when the game has
     // ended; there the smallest group goes first, so that larger ones can
     // still grow (stranded tiles counted there: 81.6%).
-    const int count = f.Find(b);
+    const int count = FindIn(f, b);
     if (count == 0) break;
     int best = -1, bestSize = 1 << 30;
     for (int pass = 0; pass < 3 && best < 0; ++pass) {
@@ -484,8 +581,11 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
     if (moves) moves[n] = MoveOf(b, g);
     ++n;
     score += GroupScore(rule, g.Size);
-    f.Remove(b, g);
+    // The list keeps no cells: the group is flooded again for them.
+    FloodIn(mb, g.Column, g.Height, g);
+    RemoveCellsIn(mb, b, g, mb.Bits);
   }
+  f.StoreMasks(b, width);
   if (moveCount) *moveCount = n;
   return score + EndScore(rule, b.Tiles);
 }

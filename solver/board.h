@@ -71,7 +71,30 @@ struct Group {
   uint16_t Label;
 };
 
-// Work area for group finding; one per thread.
+// Each colour's tiles in one column, a bit a height, colour k in lane k.
+// Aligned as a pair of 16-byte halves: a 32-byte alignment is more than a
+// heap block promises on every target.
+typedef uint32_t ColourBits __attribute__((vector_size(32), aligned(16)));
+
+// A playout's board as bit masks, so that a group spreads, falls and is
+// judged a column of bits at a time rather than a tile at a time.
+struct MaskBoard {
+  // Column c at c + 1: the sides of the board, and closed columns, hold no
+  // tiles.
+  ColourBits Col[MaxDim + 2];
+  // Tiles not of the kept colour with a neighbour of their colour, and
+  // without one, a bit a height.
+  uint32_t Open[MaxDim];
+  uint32_t Alone[MaxDim];
+  ColourBits NotKept;  // all ones but in the kept colour's lane
+  // The last flood's cells, a bit a height in each column from its first to
+  // its last; three words spare, so that four can be copied from any
+  // column's on.
+  uint32_t Bits[MaxDim + 3];
+  uint8_t Pending[MaxCells];  // columns whose new cells a flood has still to spread from
+};
+
+// Work area for group finding and playouts; one per thread.
 struct GroupFinder {
   // The label of a tile in no group.
   static constexpr uint16_t Lone = 0xFFFF;
@@ -79,39 +102,28 @@ struct GroupFinder {
   Group Groups[MaxCells / 2];
   uint16_t Stack[MaxCells];
   int Count = 0;
+  MaskBoard Masks;
 
   // Labels every tile and lists the groups of two or more.
   int Find(const Board& b);
   // Removes a group listed by the last Find on this board (or a copy of it).
   void Remove(Board& b, const Group& g) const;
 
-  // Marks the group of one tile without labelling the rest; its size.
+  // What a playout plays on: Masks, loaded from a board whose colour
+  // `tabu` is kept. While the masks change, the board keeps its columns,
+  // heights and counts, but its cells only once they are stored back.
+  void LoadMasks(const Board& b, int tabu);
+  void StoreMasks(Board& b, int width) const;
+  // Marks the group of one tile in the masks' bits; its size.
   int Flood(const Board& b, int column, int height, Group& g);
-  // A flood's cells keep its stamp until the board changes or a later
-  // flood takes them.
-  uint32_t LastFlood() const { return Stamp; }
-  // The cells of the last flood, a bit a height in each column from its
-  // first to its last.
-  const uint32_t* FloodBits() const { return Bits; }
-  // Removes a group whose cells `bits` names in the same way.
-  static void RemoveCells(Board& b, const Group& g, const uint32_t* bits);
-  bool FloodedBy(int column, int height, uint32_t flood) const { return Mark[column][height] == flood; }
-  // How many more tiles of colours other than `tabu` would stand with no
-  // neighbour of their colour once the flooded group is removed, among the
-  // tiles that fall and those beside where they fall (the whole board when
-  // a column closes).
-  int SinglesMade(const Board& b, const Group& g, int tabu) const;
-
- private:
-  uint32_t Mark[MaxDim][ColumnRoom] = {};
-  uint32_t Stamp = 0;
-  // Three words spare, so that four can be copied from any column's on.
-  uint32_t Bits[MaxDim + 3] = {};
-  // The flood whose bits a column holds: a column is cleared when a flood
-  // first reaches it, not every column before every flood.
-  uint32_t BitsOf[MaxDim] = {};
-  template <typename Take>
-  static void RemoveWhere(Board& b, const Group& g, Take take);
+  const uint32_t* FloodBits() const { return Masks.Bits; }
+  // How many more tiles of colours other than the kept one would stand
+  // with no neighbour of their colour once the flooded group is removed,
+  // among the tiles that fall and those beside where they fall (the whole
+  // board when a column closes).
+  int SinglesMade(const Board& b, const Group& g) const;
+  // Removes a group from the masks whose cells `bits` names as a flood's.
+  void RemoveCells(Board& b, const Group& g, const uint32_t* bits);
 };
 
 // Applies a move given in the game's notation; returns the group's size, 0

@@ -1,6 +1,7 @@
 // Playouts judge a move by the tiles it strands, counted on a patch of
 // columns around the move; the count must agree with one made on the whole
-// board before and after. They keep the colours they are told to keep.
+// board before and after. They play on bit masks kept beside the board, and
+// keep the colours they are told to keep.
 #include "solver/board.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,8 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   for (int deal = 0; deal < 200; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
+    const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
+    finder->LoadMasks(b, tabu);
     // Played on at random, so that columns are ragged and some have closed.
     for (int count = finder->Find(b); count > 0; count = finder->Find(b)) {
       // A tile outside every group is no move and leaves the board as it is.
@@ -60,7 +63,6 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
         ++lones;
         count = finder->Find(b);
       }
-      const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
       const solver::Group& listed = finder->Groups[rng.Below(static_cast<uint32_t>(count))];
       // Lowest tile of the group in each column, from the labels.
       int low[solver::MaxDim + 2];
@@ -78,14 +80,22 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
         std::fill(floor, floor + solver::MaxDim, 0);
         ++closing;
       }
+      // On the masks as the last move left them, not loaded afresh.
       solver::Group g;
       finder->Flood(b, listed.Column, listed.Height, g);
-      ASSERT_EQ(finder->SinglesMade(b, g, tabu),
-                CountSingles(after, tabu, floor) - CountSingles(b, tabu, floor));
-      // Removed by the flood's bits, the same board as by the labels.
+      ASSERT_EQ(g.Size, listed.Size);
+      ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, tabu, floor) - CountSingles(b, tabu, floor));
+      // Removed by the flood's bits, the same board as by the labels, and
+      // the same masks as loaded from it.
       solver::Board dropped = b;
-      solver::GroupFinder::RemoveCells(dropped, g, finder->FloodBits());
+      finder->RemoveCells(dropped, g, finder->FloodBits());
+      const solver::MaskBoard kept = finder->Masks;
+      finder->StoreMasks(dropped, b.Columns);
       ASSERT_EQ(std::memcmp(&dropped, &after, sizeof after), 0);
+      finder->LoadMasks(after, tabu);
+      ASSERT_EQ(std::memcmp(kept.Col, finder->Masks.Col, sizeof kept.Col), 0);
+      ASSERT_EQ(std::memcmp(kept.Open, finder->Masks.Open, after.Columns * sizeof(uint32_t)), 0);
+      ASSERT_EQ(std::memcmp(kept.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
       ++checked;
       b = after;
     }
