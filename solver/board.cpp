@@ -454,7 +454,7 @@ constexpr int CheckAfter = 2 * Batch;
 
 void GroupFinder::LoadMasks(const Board& b, int tabu) {
   Masks.NotKept = ~ColourBits{};
-  Masks.NotKept[tabu] = 0;
+  if (tabu > 0 && tabu <= MaxColours) Masks.NotKept[tabu] = 0;
   for (auto& col : Masks.Col) col = ColourBits{};
   for (int c = 0; c < b.Columns; ++c) {
     Cells lo, hi;
