@@ -480,9 +480,7 @@ void GroupFinder::StoreMasks(Board& b, int width) const {
   }
 }
 
-int GroupFinder::Flood(const Board&, int column, int height, Group& g) {
-  return FloodIn(Masks, column, height, g);
-}
+int GroupFinder::Flood(int column, int height, Group& g) { return FloodIn(Masks, column, height, g); }
 
 int GroupFinder::SinglesMade(const Board& b, const Group& g) const { return SinglesMadeIn(Masks, b, g); }
 

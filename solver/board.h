@@ -115,7 +115,7 @@ struct GroupFinder {
   void LoadMasks(const Board& b, int tabu);
   void StoreMasks(Board& b, int width) const;
   // Marks the group of one tile in the masks' bits; its size.
-  int Flood(const Board& b, int column, int height, Group& g);
+  int Flood(int column, int height, Group& g);
   const uint32_t* FloodBits() const { return Masks.Bits; }
   // How many more tiles of colours other than the kept one would stand
   // with no neighbour of their colour once the flooded group is removed,

@@ -82,7 +82,7 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       }
       // On the masks as the last move left them, not loaded afresh.
       solver::Group g;
-      finder->Flood(b, listed.Column, listed.Height, g);
+      finder->Flood(listed.Column, listed.Height, g);
       ASSERT_EQ(g.Size, listed.Size);
       ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, tabu, floor) - CountSingles(b, tabu, floor));
       // Removed by the flood's bits, the same board as by the labels, and
