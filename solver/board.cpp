@@ -492,7 +492,7 @@ void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
 // program starts: for any x86-64, for processors with a popcount
 // instruction, which the counting of tiles leans on, and for those with
 // 32-byte vector registers as well, which hold a column's masks whole
-// (1.12 times the playouts a second on a 15x15 board, 1.12 on a 29x29).
+// (1.08 to 1.13 times the playouts a second on 15x15 and 29x29 boards).
 #if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("arch=x86-64-v3", "popcnt", "default")))
 #endif
