@@ -179,6 +179,26 @@ Hold HeldBy(int p, Hold largest, int rival) {
 constexpr uint16_t MaxSiblings = 8;
 constexpr size_t SiblingsUnlimitedFrom = 1024;
 
+// While more than SpareAbove tiles are left and no other colour is within
+// SpareWithin tiles of the most frequent, a group of fewer than HoldFrom
+// tiles of that colour is not judged: the playouts keep that colour
+// together, and a line that breaks off a piece of it early seldom makes the
+// beam, so the time goes to wider passes (60 s, two threads, seeds 1 to 7:
+// mean 89.52% of the records against 89.01% over ten runs, better than
+// that mean on six seeds of seven). Where another colour is closer, such a
+// move may make it the most frequent, which a good game can want: within
+// eight tiles rather than sixteen gave 89.03% over four seeds, position 2,
+// nine tiles apart at the start, losing on each.
+constexpr int SpareAbove = 100;
+constexpr int SpareWithin = 16;
+
+inline bool NoneWithin(const Board& b, int most, int within) {
+  for (int c = 1; c <= MaxColours; ++c) {
+    if (c != most && b.Count[c] + within >= b.Count[most]) return false;
+  }
+  return true;
+}
+
 // What one thread needs to judge its share of a level's children.
 struct Judge {
   explicit Judge(uint64_t seed) : Rng(seed), Tail(MaxCells / 2 + 1), OtherTail(MaxCells / 2 + 1) {}
@@ -251,7 +271,8 @@ class Beam {
       }
       // A level cut short by the clock is not searched on.
       if (shared_.TimeUp()) return false;
-      whole = Select(width) && whole;
+      // A level that passed over a child has not searched every line.
+      whole = Select(width) && !spared_.exchange(false) && whole;
     }
     return whole;
   }
@@ -281,10 +302,16 @@ class Beam {
         const Move m = lines_[node.Line];
         followed = finder.Label[m.Column][parent.Rows - 1 - m.Row];
       }
+      const int most = MostTiles(parent);
+      const bool spare = parent.Tiles > SpareAbove && NoneWithin(parent, most, SpareWithin);
       for (int k = 0; k < count; ++k) {
         // A big board's level takes long: the clock is read per child.
         if (k % 8 == 7 && shared_.TimeUp()) break;
         const Group& g = finder.Groups[k];
+        if (spare && g.Colour == most && g.Size < HoldFrom && g.Label != followed) {
+          spared_.store(true, std::memory_order_relaxed);
+          continue;
+        }
         Board child = parent;
         finder.Remove(child, g);
         const int score = node.Score + GroupScore(rule, g.Size);
@@ -432,6 +459,7 @@ class Beam {
   Shared& shared_;
   std::vector<std::unique_ptr<Judge>> judges_;
   std::atomic<uint32_t> next_parent_{0};
+  std::atomic<bool> spared_{false};
   std::vector<Board> boards_, next_;
   std::vector<Node> nodes_, nextNodes_;
   std::vector<Move> lines_, nextLines_, prefix_;
