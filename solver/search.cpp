@@ -114,11 +114,11 @@ inline int MostTiles(const Board& b) {
 constexpr int RivalWithin = 8;
 
 // The colour other than `kept` with the most tiles, when it is within
-// RivalWithin tiles of it; 0 otherwise.
-inline int Rival(const Board& b, int kept) {
+// `within` tiles of it; 0 otherwise.
+inline int Rival(const Board& b, int kept, int within = RivalWithin) {
   int colour = 0;
   for (int c = 1; c <= MaxColours; ++c) {
-    if (c != kept && b.Count[c] + RivalWithin >= b.Count[kept] && b.Count[c] > b.Count[colour]) colour = c;
+    if (c != kept && b.Count[c] + within >= b.Count[kept] && b.Count[c] > b.Count[colour]) colour = c;
   }
   return colour;
 }
@@ -191,13 +191,6 @@ constexpr size_t SiblingsUnlimitedFrom = 1024;
 // nine tiles apart at the start, losing on each.
 constexpr int SpareAbove = 100;
 constexpr int SpareWithin = 16;
-
-inline bool NoneWithin(const Board& b, int most, int within) {
-  for (int c = 1; c <= MaxColours; ++c) {
-    if (c != most && b.Count[c] + within >= b.Count[most]) return false;
-  }
-  return true;
-}
 
 // What one thread needs to judge its share of a level's children.
 struct Judge {
@@ -303,7 +296,7 @@ class Beam {
         followed = finder.Label[m.Column][parent.Rows - 1 - m.Row];
       }
       const int most = MostTiles(parent);
-      const bool spare = parent.Tiles > SpareAbove && NoneWithin(parent, most, SpareWithin);
+      const bool spare = parent.Tiles > SpareAbove && Rival(parent, most, SpareWithin) == 0;
       for (int k = 0; k < count; ++k) {
         // A big board's level takes long: the clock is read per child.
         if (k % 8 == 7 && shared_.TimeUp()) break;
