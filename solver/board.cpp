@@ -189,7 +189,7 @@ void GroupFinder::Remove(Board& b, const Group& g) const {
       ++closed;
     }
   }
-  b.Count[g.Colour] = static_cast<uint8_t>(b.Count[g.Colour] - g.Size);
+  b.Count[g.Colour] = static_cast<uint16_t>(b.Count[g.Colour] - g.Size);
   b.Tiles = static_cast<int16_t>(b.Tiles - g.Size);
   if (closed == 0) return;
   int to = closedAt;
@@ -390,7 +390,7 @@ MQ_INLINE void RemoveCellsIn(MaskBoard& mb, Board& b, const Group& g, const uint
     b.Height[c] = static_cast<uint8_t>(h);
     if (h == 0 && closedAt < 0) closedAt = c;
   }
-  b.Count[g.Colour] = static_cast<uint8_t>(b.Count[g.Colour] - g.Size);
+  b.Count[g.Colour] = static_cast<uint16_t>(b.Count[g.Colour] - g.Size);
   b.Tiles = static_cast<int16_t>(b.Tiles - g.Size);
   // The columns whose neighbours changed are judged anew; when a column
   // closes, every column right of it moves.

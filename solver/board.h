@@ -49,8 +49,11 @@ struct Board {
   uint8_t Width = 0;    // columns of the board as dealt
   uint8_t Pad = 0;
   int16_t Tiles = 0;
-  uint8_t Count[MaxColours + 1] = {};
+  // Tiles of each colour: a large board in few colours holds more than a
+  // byte counts.
+  uint16_t Count[MaxColours + 1] = {};
   uint8_t Height[MaxDim] = {};
+  uint8_t Spare = 0;  // no padding, so that boards compare byte for byte
   // [column][height from the bottom], colour 1..6; 0 above a column's top
   // and in closed columns, which neighbour tests rely on.
   uint8_t Cell[MaxDim][ColumnRoom] = {};

@@ -105,6 +105,21 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   EXPECT_GT(lones, 1000);
 }
 
+// A 29x29 board in three colours holds about 280 tiles of each.
+TEST(SolverBoard, CountsHoldMoreTilesThanAByte) {
+  uint8_t grid[solver::MaxCells];
+  std::fill(grid, grid + solver::MaxCells, 2);
+  grid[0] = 1;
+  solver::Board b;
+  ASSERT_TRUE(b.Load(solver::MaxDim, solver::MaxDim, grid));
+  EXPECT_EQ(b.Count[2], solver::MaxCells - 1);
+  auto finder = std::make_unique<solver::GroupFinder>();
+  ASSERT_EQ(finder->Find(b), 1);
+  finder->Remove(b, finder->Groups[0]);
+  EXPECT_EQ(b.Count[2], 0);
+  EXPECT_EQ(b.Count[1], 1);
+}
+
 // Replays playouts that keep a colour and hold groups of another: a held
 // group goes only when every group left is kept or held, a kept one only
 // when every group left is kept, and the points are those of the moves.
