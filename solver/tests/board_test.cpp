@@ -92,6 +92,10 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       const solver::MaskBoard kept = finder->Masks;
       finder->StoreMasks(dropped, b.Columns);
       ASSERT_EQ(std::memcmp(&dropped, &after, sizeof after), 0);
+      // Large boards in few colours hold more of one colour than a byte.
+      int counted = 0;
+      for (int k = 1; k <= solver::MaxColours; ++k) counted += after.Count[k];
+      ASSERT_EQ(counted, after.Tiles);
       finder->LoadMasks(after, tabu);
       ASSERT_EQ(std::memcmp(kept.Col, finder->Masks.Col, sizeof kept.Col), 0);
       ASSERT_EQ(std::memcmp(kept.Open, finder->Masks.Open, after.Columns * sizeof(uint32_t)), 0);
@@ -103,21 +107,6 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   EXPECT_GT(checked, 5000);
   EXPECT_GT(closing, 100);
   EXPECT_GT(lones, 1000);
-}
-
-// A 29x29 board in three colours holds about 280 tiles of each.
-TEST(SolverBoard, CountsHoldMoreTilesThanAByte) {
-  uint8_t grid[solver::MaxCells];
-  std::fill(grid, grid + solver::MaxCells, 2);
-  grid[0] = 1;
-  solver::Board b;
-  ASSERT_TRUE(b.Load(solver::MaxDim, solver::MaxDim, grid));
-  EXPECT_EQ(b.Count[2], solver::MaxCells - 1);
-  auto finder = std::make_unique<solver::GroupFinder>();
-  ASSERT_EQ(finder->Find(b), 1);
-  finder->Remove(b, finder->Groups[0]);
-  EXPECT_EQ(b.Count[2], 0);
-  EXPECT_EQ(b.Count[1], 1);
 }
 
 // Replays playouts that keep a colour and hold groups of another: a held
