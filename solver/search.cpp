@@ -188,7 +188,10 @@ constexpr size_t SiblingsUnlimitedFrom = 1024;
 // that mean on six seeds of seven). Where another colour is closer, such a
 // move may make it the most frequent, which a good game can want: within
 // eight tiles rather than sixteen gave 89.03% over four seeds, position 2,
-// nine tiles apart at the start, losing on each.
+// nine tiles apart at the start, losing on each. Passing them over where a
+// colour is close as well, while more than 150 tiles are left, was even
+// over five seeds (89.18% against 89.09%): position 8 gained, position 2
+// lost.
 constexpr int SpareAbove = 100;
 constexpr int SpareWithin = 16;
 
