@@ -13,6 +13,10 @@ rm -f build/native-tests.log build/windows-tests.log build/windows32-tests.log
 cmake -S . -B build/native-asan -DMQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build/native-asan -j"$jobs"
 ctest --test-dir build/native-asan --output-on-failure -j"$jobs" | tee build/native-tests.log
+# The checked build runs the search about fifteen times slower; `mqz solve` is
+# meant to be run from the optimised one.
+cmake -S . -B build/native-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/native-release -j"$jobs" --target mqz
 
 if [ -f ui/CMakeLists.txt ]; then
   cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release >/dev/null
