@@ -177,6 +177,13 @@ int RunSolver(int argc, char** argv) {
   if (const int status = LoadPosition(q, board)) return status;
   q.Search.ScoringRule = q.ScoringRule;
   q.Search.Stop = &Interrupted;
+#if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
+  // The budget is in seconds, so a slow build finds weaker games, and its
+  // scores say little of what the search can do.
+  std::fprintf(stderr,
+               "mqz: this build is unoptimised or checked for memory faults; its search is many "
+               "times slower than an optimised build's\n");
+#endif
   const bool terminal = MQZ_ISATTY(2) != 0;
   const double budget = q.Search.Seconds;
   q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
