@@ -439,14 +439,17 @@ MQ_INLINE int FindIn(GroupFinder& f, const Board& b) {
 constexpr int Candidates = 3;
 constexpr int Probes = 24;
 constexpr int SingleWeight = 8;
-constexpr uint32_t Noise = 4;
+constexpr int NoiseBits = 2;
 
 // Probes are drawn and tested four at a time, without a branch a probe:
 // most of them miss, and a miss is as good as random. After two batches
 // that all miss, the board is checked for any tile left to meet, which
 // costs less than the sixteen probes still to go when there is none. Each
 // probe lands where it did one at a time, and with the flooding and removal
-// by bits a playout plays the same games 1.3 times as fast.
+// by bits a playout plays the same games 1.3 times as fast. A batch's four
+// columns come from one draw and its four heights from another, 16 bits
+// each, and the noise from what is left of a draw two bits at a time: a
+// playout is about 1.07 times as fast as with a draw a number.
 constexpr int Batch = 4;
 constexpr int CheckAfter = 2 * Batch;
 
@@ -488,6 +491,18 @@ void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
   RemoveCellsIn(Masks, b, g, bits);
 }
 
+// Small random numbers, a few bits at a time from one draw.
+struct SpareBits {
+  uint64_t Word = 0;
+  int Left = 0;
+  MQ_INLINE uint32_t Take(Random& rng, int bits) {
+    if (Left < bits) Word = rng.Next(), Left = 64;
+    const auto v = static_cast<uint32_t>(Word & ((1u << bits) - 1));
+    Word >>= bits, Left -= bits;
+    return v;
+  }
+};
+
 // Built three times where the loader can choose between them as the
 // program starts: for any x86-64, for processors with a popcount
 // instruction, which the counting of tiles leans on, and for those with
@@ -504,6 +519,7 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
   MaskBoard& mb = f.Masks;
   // Once only the kept colour has groups, probing finds nothing.
   bool probing = true;
+  SpareBits spare;
   for (;;) {
     Group g{};
     Group chosen{};
@@ -516,9 +532,10 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
     for (int tries = 0; probing && tries < Probes && met < Candidates && b.Columns > 0; tries += Batch) {
       uint8_t cs[Batch], hs[Batch];
       unsigned open = 0;
+      const uint64_t rc = rng.Next(), rh = rng.Next();
       for (int k = 0; k < Batch; ++k) {
-        const int c = static_cast<int>(rng.Below(b.Columns));
-        const int h = static_cast<int>(rng.Below(b.Height[c]));
+        const int c = static_cast<int>((rc >> (16 * k) & 0xFFFF) * b.Columns >> 16);
+        const int h = static_cast<int>((rh >> (16 * k) & 0xFFFF) * b.Height[c] >> 16);
         cs[k] = static_cast<uint8_t>(c), hs[k] = static_cast<uint8_t>(h);
         open |= (mb.Open[c] >> h & 1) << k;
       }
@@ -538,7 +555,8 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
           std::memcpy(heldBits + g.First, mb.Bits + g.First, (g.Last - g.First + 1) * sizeof(uint32_t));
           continue;
         }
-        const int key = -SingleWeight * SinglesMadeIn(mb, b, g) - size + static_cast<int>(rng.Below(Noise));
+        const int key =
+            -SingleWeight * SinglesMadeIn(mb, b, g) - size + static_cast<int>(spare.Take(rng, NoiseBits));
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
           // Most groups span four columns or fewer, and four words
@@ -568,7 +586,7 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
       for (int i = 0; i < count; ++i) {
         if (pass < 2 && f.Groups[i].Colour == tabu) continue;
         if (pass == 0 && hold.Holds(f.Groups[i])) continue;
-        const int key = f.Groups[i].Size * 64 + static_cast<int>(rng.Below(64));
+        const int key = f.Groups[i].Size * 64 + static_cast<int>(spare.Take(rng, 6));
         if (key < bestSize) bestSize = key, best = i;
       }
     }

@@ -148,17 +148,20 @@ inline Move MoveOf(const Board& b, const Group& g) {
   return {g.Column, static_cast<uint8_t>(b.Rows - 1 - g.Height)};
 }
 
-// Small fast generator for playouts.
+// Small fast generator for playouts: a counter mixed by two
+// multiplications, so that one draw does not wait on the mixing of the one
+// before, and every bit of a draw is good enough to be shared among several
+// small numbers.
 struct Random {
   uint64_t State;
-  explicit Random(uint64_t seed) : State(seed * 0x9E3779B97F4A7C15ull + 1) {}
-  uint64_t Next() {
-    State ^= State << 13;
-    State ^= State >> 7;
-    State ^= State << 17;
-    return State;
-  }
+  explicit Random(uint64_t seed) : State(Mix(seed)) {}
+  uint64_t Next() { return Mix(State += 0x9E3779B97F4A7C15ull); }
   uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) * n >> 32); }
+  static uint64_t Mix(uint64_t z) {
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
 };
 
 // Groups of a second colour that a playout keeps whole as well: those of
