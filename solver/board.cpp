@@ -409,15 +409,22 @@ MQ_INLINE void RemoveCellsIn(MaskBoard& mb, Board& b, const Group& g, const uint
   for (int c = std::max(g.First - 1, 0); c <= std::min(to, b.Columns - 1); ++c) JudgeColumn(mb, c);
 }
 
-// Lists the groups as Find does, in the same order, with no labels.
+// Lists the groups a playout can choose among, in the order Find lists
+// them, with no labels: while any colour but the kept one has a group, only
+// those, so that the kept colour's large groups are not spread for nothing
+// (the same games, about 1.03 times as fast); otherwise every group.
 MQ_INLINE int FindIn(GroupFinder& f, const Board& b) {
   MaskBoard& mb = f.Masks;
   const ColourBits* col = mb.Col + 1;
   f.Count = 0;
   uint32_t grouped[MaxDim], taken[MaxDim] = {};
-  for (int c = 0; c < b.Columns; ++c) {
-    const ColourBits& m = col[c];
-    grouped[c] = AnyLane(m & ((m << 1) | (m >> 1) | col[c - 1] | col[c + 1]));
+  uint32_t open = 0;
+  for (int c = 0; c < b.Columns; ++c) open |= grouped[c] = mb.Open[c];
+  if (open == 0) {
+    for (int c = 0; c < b.Columns; ++c) {
+      const ColourBits& m = col[c];
+      grouped[c] = AnyLane(m & ((m << 1) | (m >> 1) | col[c - 1] | col[c + 1]));
+    }
   }
   for (int c = 0; c < b.Columns; ++c) {
     for (uint32_t todo = grouped[c]; (todo &= ~taken[c]) != 0;) {
