@@ -109,6 +109,19 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   EXPECT_GT(lones, 1000);
 }
 
+// Each thread's judge draws from the search's seed plus its number: those
+// streams must not be one sequence shifted by a few draws, or two threads
+// would judge their children by the same luck.
+TEST(SolverBoard, NeighbouringSeedsDrawUnrelatedStreams) {
+  std::vector<uint64_t> draws;
+  for (uint64_t seed = 0; seed < 4; ++seed) {
+    solver::Random rng(seed);
+    for (int i = 0; i < 10000; ++i) draws.push_back(rng.Next());
+  }
+  std::sort(draws.begin(), draws.end());
+  EXPECT_EQ(std::adjacent_find(draws.begin(), draws.end()), draws.end());
+}
+
 // Replays playouts that keep a colour and hold groups of another: a held
 // group goes only when every group left is kept or held, a kept one only
 // when every group left is kept, and the points are those of the moves.
