@@ -447,6 +447,8 @@ constexpr int Candidates = 3;
 constexpr int Probes = 24;
 constexpr int SingleWeight = 8;
 constexpr int NoiseBits = 2;
+// The fallback's tie-break among groups of one size.
+constexpr int TieBits = 6;
 
 // Probes are drawn and tested four at a time, without a branch a probe:
 // most of them miss, and a miss is as good as random. After two batches
@@ -593,7 +595,7 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
       for (int i = 0; i < count; ++i) {
         if (pass < 2 && f.Groups[i].Colour == tabu) continue;
         if (pass == 0 && hold.Holds(f.Groups[i])) continue;
-        const int key = f.Groups[i].Size * 64 + static_cast<int>(spare.Take(rng, 6));
+        const int key = f.Groups[i].Size << TieBits | static_cast<int>(spare.Take(rng, TieBits));
         if (key < bestSize) bestSize = key, best = i;
       }
     }
