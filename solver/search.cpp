@@ -490,10 +490,10 @@ constexpr size_t WidthGrowth = 8;
 // that is no wider than the last, the passes stop and the time goes to what
 // comes after them: a pass as wide as the last would run past `fit`, and
 // from the start it took up to nearly half of the budget and was cut by the
-// deadline, leaving the passes on the rest of the best game no time (60 s,
-// two threads, seeds 35 to 39: 90.15% of the records on average against
-// 89.86%, better on four seeds of five, positions 7 and 8 by 99 and 125
-// points). False when a pass was exhaustive: no wider one can find more.
+// deadline, leaving the passes on the rest of the best game no time. Even in
+// strength (60 s, two threads, seeds 35 to 40: 90.00% of the records on
+// average against 89.95%), but the time goes where it was set aside for.
+// False when a pass was exhaustive: no wider one can find more.
 bool Widen(Shared& shared, Beam& beam, size_t from, Clock::time_point end, Clock::time_point fit,
            size_t widest) {
   size_t width = 1;
