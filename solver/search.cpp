@@ -42,6 +42,7 @@ struct Shared {
   std::atomic<bool> Done{false};
   std::atomic<int> BestScore{-1};
   std::atomic<uint64_t> Positions{0};
+  std::atomic<uint64_t>* Counted = &Positions;  // where the progress line reads them
   std::mutex Lock;
   std::vector<Move> BestMoves;
 
@@ -262,7 +263,7 @@ class Beam {
       JudgeLevel(0);
       for (std::thread& t : threads) t.join();
       for (auto& judge : judges_) {
-        shared_.Positions += judge->Positions;
+        *shared_.Counted += judge->Positions;
         judge->Positions = 0;
       }
       // A level cut short by the clock is not searched on.
@@ -484,33 +485,75 @@ constexpr int PrefixSlices = 3;
 // 88.0%, 88.3% and 89.1% at two.
 constexpr size_t WidthGrowth = 8;
 
+// The next pass of a round, and the last one run.
+struct Pass {
+  size_t Width = 1;
+  size_t Last = 0;
+  double Took = 0;  // seconds
+
+  // Sizes the next pass to follow the last with `left` seconds to end in:
+  // WidthGrowth times as wide, or as wide as that time allows once it would
+  // not fit, and none (0) when that is no wider than the last.
+  void Follow(double left, size_t widest) {
+    Width = std::min(widest, Last * WidthGrowth);
+    if (Took > 0 && static_cast<double>(WidthGrowth) * Took > left) {
+      const double fits = static_cast<double>(Last) * left * 0.9 / Took;
+      Width = fits < static_cast<double>(Last + 1) ? 0 : std::min(widest, static_cast<size_t>(fits));
+    }
+  }
+};
+
 // Runs passes from the start of the game, or after its first `from` moves,
-// until `end`, each WidthGrowth times as wide as the last; once such a pass
-// would not end by `fit`, the next is as wide as the time left allows. When
-// that is no wider than the last, the passes stop and the time goes to what
-// comes after them: a pass as wide as the last would run past `fit`, and
-// from the start it took up to nearly half of the budget and was cut by the
-// deadline, leaving the passes on the rest of the best game no time. Even in
-// strength (60 s, two threads, seeds 35 to 40: 90.00% of the records on
-// average against 89.95%), but the time goes where it was set aside for.
+// until `end` or until one `upTo` wide has run, each sized by Pass::Follow to
+// end by `fit`. When no wider one fits, the passes stop and the time goes to
+// what comes after them: a pass as wide as the last would run past `fit`,
+// and from the start it took up to nearly half of the budget and was cut by
+// the deadline, leaving the passes on the rest of the best game no time.
+// Even in strength (60 s, two threads, seeds 35 to 40: 90.00% of the records
+// on average against 89.95%), but the time goes where it was set aside for.
 // False when a pass was exhaustive: no wider one can find more.
 bool Widen(Shared& shared, Beam& beam, size_t from, Clock::time_point end, Clock::time_point fit,
-           size_t widest) {
-  size_t width = 1;
-  while (!shared.TimeUp() && Clock::now() < end) {
+           size_t widest, Pass& pass, size_t upTo = std::numeric_limits<size_t>::max()) {
+  while (pass.Width > 0 && !shared.TimeUp() && Clock::now() < end) {
     const auto t0 = Clock::now();
-    if (beam.Run(width, from)) return false;
-    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
-    const double left = std::chrono::duration<double>(fit - Clock::now()).count();
-    size_t next = width * WidthGrowth;
-    if (took > 0 && static_cast<double>(WidthGrowth) * took > left) {
-      const double fits = static_cast<double>(width) * left * 0.9 / took;
-      if (fits < static_cast<double>(width + 1)) break;
-      next = static_cast<size_t>(fits);
-    }
-    width = std::min(widest, next);
+    if (beam.Run(pass.Width, from)) return false;
+    pass.Took = std::chrono::duration<double>(Clock::now() - t0).count();
+    pass.Last = pass.Width;
+    if (pass.Last >= upTo) break;
+    pass.Follow(std::chrono::duration<double>(fit - Clock::now()).count(), widest);
   }
   return true;
+}
+
+// The passes from the start up to RestartWidth positions are run again,
+// each round with draws of its own and following no game found before,
+// while another round ends within RestartShare of the budget; the widest
+// pass from the start then follows the best game of them all. A pass that
+// narrow scatters far more than the whole search (positions 1 and 5: 368 and
+// 383 points a run against 85 and 18 at the end), so the best of two to
+// five rounds gives the widest pass a better game to follow than one round
+// does, for less width than that time would buy (60 s, two threads, seeds
+// 51 to 56 of one session: mean 90.53% of the records against 89.97%,
+// better on four seeds of six; positions 8, 3 and 1 gain 93, 91 and 50
+// points on average).
+constexpr size_t RestartWidth = 512;
+constexpr double RestartShare = 0.25;
+
+// One more round of passes from the start up to RestartWidth, with draws of
+// its own and following no game found before; its best game is offered to
+// `shared`, and its widest pass's time to `last`, which sizes the pass
+// after the rounds. False when a pass was exhaustive.
+bool Restart(Shared& shared, uint64_t round, Clock::time_point end, size_t widest, Pass& last) {
+  Shared own(shared.Root, shared.Options);
+  own.Deadline = shared.Deadline;
+  own.Counted = shared.Counted;
+  Beam beam(own, shared.Options.Seed * 1000003u + 7919u * round, shared.Options.Threads);
+  Pass pass;
+  const bool open = Widen(own, beam, 0, end, shared.Deadline, widest, pass, RestartWidth);
+  if (pass.Last >= RestartWidth) last.Took = pass.Took;
+  std::lock_guard<std::mutex> hold(own.Lock);
+  if (own.BestScore.load() >= 0) shared.Offer(own.BestScore.load(), own.BestMoves);
+  return open;
 }
 
 void Work(Shared& shared) {
@@ -530,11 +573,26 @@ void Work(Shared& shared) {
   const double budget = std::chrono::duration<double>(shared.Deadline - Clock::now()).count();
   const auto settle =
       shared.Deadline - std::chrono::microseconds(static_cast<int64_t>(budget * PrefixShare * 1e6));
+  const auto start = Clock::now();
+  const auto restarts = start + std::chrono::microseconds(static_cast<int64_t>(budget * RestartShare * 1e6));
+  Pass pass;
+  uint64_t rounds = 0;
+  bool open = Widen(shared, *beam, 0, settle, shared.Deadline, widest, pass, RestartWidth);
+  // Another round only where it ends in time, by the last round's time.
+  for (auto round = Clock::now() - start; open && !shared.TimeUp() && Clock::now() + round < restarts;) {
+    const auto begun = Clock::now();
+    open = Restart(shared, ++rounds, settle, widest, pass);
+    round = Clock::now() - begun;
+  }
+  if (open && pass.Last >= RestartWidth) {
+    pass.Follow(std::chrono::duration<double>(shared.Deadline - Clock::now()).count(), widest);
+    open = Widen(shared, *beam, 0, settle, shared.Deadline, widest, pass);
+  }
   // When the last slice ends before its time is up (its search exhaustive,
   // or no wider pass fitting), the time left goes to another round of slices
   // on the best game by then, unless every slice was exhaustive and found
   // nothing. An exhaustive pass from the start leaves nothing to find.
-  for (bool open = Widen(shared, *beam, 0, settle, shared.Deadline, widest); open && !shared.TimeUp();) {
+  while (open && !shared.TimeUp()) {
     open = false;
     const int before = shared.BestScore.load();
     size_t length = 0;
@@ -548,7 +606,8 @@ void Work(Shared& shared) {
       const size_t from = length * static_cast<size_t>(2 * slice + 2) / (2 * PrefixSlices + 2);
       const auto end =
           now + std::chrono::microseconds(static_cast<int64_t>(span * (slice + 1) / PrefixSlices * 1e6));
-      open = Widen(shared, *beam, from, end, end, widest) || open;
+      Pass sliced;
+      open = Widen(shared, *beam, from, end, end, widest, sliced) || open;
     }
     open = open || shared.BestScore.load() > before;
   }
