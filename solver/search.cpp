@@ -551,7 +551,7 @@ bool Restart(Shared& shared, uint64_t round, Clock::time_point end, size_t wides
   Pass pass;
   const bool open = Widen(own, beam, 0, end, shared.Deadline, widest, pass, RestartWidth);
   if (pass.Last >= RestartWidth) last.Took = pass.Took;
-  std::lock_guard<std::mutex> hold(own.Lock);
+  // The round's threads have ended: its best game is read without its lock.
   if (own.BestScore.load() >= 0) shared.Offer(own.BestScore.load(), own.BestMoves);
   return open;
 }
