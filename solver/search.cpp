@@ -530,14 +530,15 @@ bool Widen(Shared& shared, Beam& beam, size_t from, Clock::time_point end, Clock
 // while another round ends within RestartShare of the budget; the widest
 // pass from the start then follows the best game of them all. A pass that
 // narrow scatters far more than the whole search (positions 1 and 5: 368 and
-// 383 points a run against 85 and 18 at the end), so the best of two to
-// five rounds gives the widest pass a better game to follow than one round
-// does, for less width than that time would buy (60 s, two threads, seeds
-// 51 to 56 of one session: mean 90.53% of the records against 89.97%,
-// better on four seeds of six; positions 8, 3 and 1 gain 93, 91 and 50
-// points on average).
+// 383 points a run against 85 and 18 at the end), so the best of several
+// rounds gives the widest pass a better game to follow than one round does,
+// for less width than that time would buy (60 s, two threads, seeds 51 to 56
+// of one session: mean 90.53% of the records against 89.97% with one round;
+// 2.7 rounds a board at a quarter of the budget). Four tenths give 4.8
+// rounds and a narrower widest pass, and more (seeds 57 to 61 of another
+// session: 90.42% against 89.96% at a quarter, better on four seeds of five).
 constexpr size_t RestartWidth = 512;
-constexpr double RestartShare = 0.25;
+constexpr double RestartShare = 0.4;
 
 // One more round of passes from the start up to RestartWidth, with draws of
 // its own and following no game found before; its best game is offered to
