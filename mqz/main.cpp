@@ -1,7 +1,5 @@
 // mqz: shows and plays Marblequake state files (saved games and settings
 // files) from the command line, with the game's own rules.
-#include <strings.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,14 +9,17 @@
 #include "game/game_state.h"
 #include "game/platform.h"
 #include "mqz/commands.h"
+#include "mqz/messages.h"
+#include "mqz/read_state_file.h"
 #include "mqz/solve.h"
 #include "storage/high_scores.h"
 #include "storage/state_file.h"
 
 namespace {
 
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_FILE = 1;
+using mqz::Failure;
+using mqz::FileKind;
+using mqz::Usage;
 
 const char* const kUsage =
     "usage: mqz show FILE [--settings]\n"
@@ -58,84 +59,6 @@ class MqzPlatform : public mq::Platform {
   }
 };
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "mqz: %s (mqz --help shows the usage)\n", message.c_str());
-  return EXIT_USAGE;
-}
-
-int FileError(const char* path, const char* reason) {
-  std::fprintf(stderr, "mqz: %s: %s\n", path, reason);
-  return EXIT_FILE;
-}
-
-bool EndsWithNoCase(const char* text, const char* tail) {
-  const size_t n = std::strlen(text), m = std::strlen(tail);
-  return n >= m && strcasecmp(text + n - m, tail) == 0;
-}
-
-bool NameSaysSettings(const char* path) {
-  return EndsWithNoCase(path, ".ini") || EndsWithNoCase(path, ".ini.bak");
-}
-
-bool SetFilePath(const char* path) {
-  if (std::strlen(path) >= sizeof mq::FilePath) return false;
-  std::strcpy(mq::FilePath, path);
-  return true;
-}
-
-struct FileKind {
-  bool Settings = false;
-  int32_t Version = 0;
-  std::string Why;
-};
-
-// The kind comes from the bytes: the version and the length of one layout.
-// The name and --settings only decide what the bytes leave open, and a file
-// is never read as the other kind. 0, or the exit status after the message.
-int TellKind(const char* path, bool settingsFlag, FileKind& kind) {
-  static unsigned char bytes[16384];
-  const long size = mq::Host().ReadWholeFile(path, bytes, sizeof bytes);
-  if (size < 0) return FileError(path, "the file cannot be opened");
-  if (size >= 4) {
-    kind.Version =
-        static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-  }
-  const char* claim = settingsFlag ? "--settings" : NameSaysSettings(path) ? "its name" : nullptr;
-  char facts[64];
-  std::snprintf(facts, sizeof facts, "version %d, %ld bytes", kind.Version, size);
-  const long settingsSize = mq::StateFileSize(kind.Version, true);
-  const long savedSize = mq::StateFileSize(kind.Version, false);
-  if (settingsSize > 0 && size == settingsSize) {
-    kind.Settings = true;
-    kind.Why = std::string(facts) + ": the length of a settings file";
-  } else if (savedSize > 0 && size == savedSize) {
-    if (claim)
-      return FileError(
-          path, (std::string(facts) + ": a saved game, but " + claim + " says a settings file").c_str());
-    kind.Settings = false;
-    kind.Why = std::string(facts) + ": the length of a saved game";
-  } else {
-    kind.Settings = claim != nullptr;
-    kind.Why =
-        std::string(facts) + ": neither layout's length, so " +
-        (claim ? std::string(claim) + " makes it a settings file" : std::string("taken as a saved game"));
-  }
-  return 0;
-}
-
-// Reads a state file into the game; 0 on success, else the exit status
-// after the message.
-int ReadInto(const char* path, bool settingsFlag, FileKind& kind) {
-  if (!SetFilePath(path)) return FileError(path, "the path is too long");
-  if (const int status = TellKind(path, settingsFlag, kind)) return status;
-  const int result = mq::TransferStateFile(kind.Settings ? mq::TS_SETTINGS : 0);
-  if (result != mq::TS_DONE) return FileError(path, mq::TransferFailureReason());
-  // As the window does after opening a game: the board in play takes the file's size.
-  mqz::ResizeBoardInPlay();
-  return 0;
-}
-
 const char* Pick(const char* const* names, int count, int value) {
   return value >= 0 && value < count ? names[value] : "unknown";
 }
@@ -168,7 +91,7 @@ void PrintTables() {
 
 int Show(const char* path, bool settingsFlag) {
   FileKind kind;
-  if (const int status = ReadInto(path, settingsFlag, kind)) return status;
+  if (const int status = mqz::ReadStateFile(path, settingsFlag, kind)) return status;
   const bool settings = kind.Settings;
   static const char* const levels[] = {"Easy", "Standard", "Difficult", "Hard"};
   static const char* const sizes[] = {"Small", "Medium", "Big", "Custom"};
@@ -219,18 +142,18 @@ int ParseOptions(int argc, char** argv, bool allowPlayOptions, Options& o) {
       o.Settings = true;
     } else if (allowPlayOptions && std::strcmp(arg, "--ticks") == 0) {
       if (i + 1 >= argc || !mqz::ParseTicks(argv[i + 1], o.Ticks)) {
-        return UsageError("--ticks needs a tick count from 0 to 4294967295");
+        return Usage("--ticks needs a tick count from 0 to 4294967295");
       }
       o.HasTicks = true;
       ++i;
     } else if (allowPlayOptions && std::strcmp(arg, "--date") == 0) {
       if (i + 1 >= argc || !mqz::ParseDate(argv[i + 1], o.Date)) {
-        return UsageError("--date needs a date as YYYY-MM-DD");
+        return Usage("--date needs a date as YYYY-MM-DD");
       }
       o.HasDate = true;
       ++i;
     } else if (std::strncmp(arg, "--", 2) == 0) {
-      return UsageError(std::string("unknown option ") + arg);
+      return Usage(std::string("unknown option ") + arg);
     } else {
       o.Words.push_back(arg);
     }
@@ -245,7 +168,7 @@ int Play(const Options& o, MqzPlatform& platform) {
   for (size_t i = 2; i < o.Words.size(); ++i) {
     mqz::Action action;
     std::string error;
-    if (!mqz::ParseAction(o.Words[i], action, error)) return UsageError(error);
+    if (!mqz::ParseAction(o.Words[i], action, error)) return Usage(error);
     actions.push_back(action);
   }
   platform.FixedTicks = o.HasTicks;
@@ -254,42 +177,31 @@ int Play(const Options& o, MqzPlatform& platform) {
   platform.Date = o.Date;
 
   FileKind kind;
-  if (const int status = ReadInto(in, o.Settings, kind)) return status;
+  if (const int status = mqz::ReadStateFile(in, o.Settings, kind)) return status;
   const bool settings = kind.Settings;
   // OUT takes IN's kind; a saved game under a settings name would only be
   // misread later.
-  if (!settings && NameSaysSettings(out)) {
-    return FileError(out,
-                     (std::string("the name says a settings file, but ") + in + " is a saved game").c_str());
+  if (!settings && mqz::NameSaysSettings(out)) {
+    return Failure(out,
+                   (std::string("the name says a settings file, but ") + in + " is a saved game").c_str());
   }
   for (const mqz::Action& action : actions) {
     std::string refusal;
-    if (!mqz::ApplyAction(action, refusal)) std::fprintf(stderr, "mqz: %s: %s\n", in, refusal.c_str());
+    if (!mqz::ApplyAction(action, refusal)) {
+      std::fprintf(stderr, "mqz: %s: %s\n", mqz::Printable(in).c_str(), refusal.c_str());
+    }
   }
-  if (!SetFilePath(out)) return FileError(out, "the path is too long");
+  if (!mqz::SetFilePath(out)) return Failure(out, "the path is too long");
   if (mq::TransferStateFile(settings ? mq::TS_SETTINGS | mq::TS_WRITE : mq::TS_WRITE) != mq::TS_DONE) {
-    return FileError(out, mq::TransferFailureReason());
+    return Failure(out, mq::TransferFailureReason());
   }
   return 0;
 }
 
-}  // namespace
-
-namespace mqz {
-
-int ReadStateFile(const char* path) {
-  FileKind kind;
-  return ReadInto(path, false, kind);
-}
-
-}  // namespace mqz
-
-int main(int argc, char** argv) {
-  MqzPlatform platform;
-  mq::SetPlatform(&platform);
+int RunCommand(int argc, char** argv, MqzPlatform& platform) {
   if (argc < 2) {
     std::fputs(kUsage, stderr);
-    return EXIT_USAGE;
+    return mqz::EXIT_USAGE;
   }
   const std::string command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -299,14 +211,22 @@ int main(int argc, char** argv) {
   Options options;
   if (command == "show") {
     if (const int status = ParseOptions(argc, argv, false, options)) return status;
-    if (options.Words.size() != 1) return UsageError("show takes one file");
+    if (options.Words.size() != 1) return Usage("show takes one file");
     return Show(options.Words[0], options.Settings);
   }
   if (command == "play") {
     if (const int status = ParseOptions(argc, argv, true, options)) return status;
-    if (options.Words.size() < 2) return UsageError("play needs an input and an output file");
+    if (options.Words.size() < 2) return Usage("play needs an input and an output file");
     return Play(options, platform);
   }
   if (command == "solve" || command == "hint") return mqz::RunSolver(argc, argv);
-  return UsageError("unknown command " + command);
+  return Usage("unknown command " + command);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  MqzPlatform platform;
+  mq::SetPlatform(&platform);
+  return mqz::FinishOutput(RunCommand(argc, argv, platform));
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +15,10 @@
 #include <thread>
 
 #include "game/game_state.h"
+#include "mqz/best_line_game.h"
+#include "mqz/input_file.h"
+#include "mqz/messages.h"
+#include "mqz/read_state_file.h"
 #include "solver/search.h"
 #include "solver/text_board.h"
 #include "storage/state_file.h"
@@ -34,23 +39,30 @@ std::atomic<bool> Interrupted{false};
 
 extern "C" void OnInterrupt(int) { Interrupted = true; }
 
-int Usage(const std::string& message) {
-  std::fprintf(stderr, "mqz: %s (mqz --help shows the usage)\n", message.c_str());
-  return 2;
-}
+// The longest search mqz runs: over eleven days.
+constexpr double MOST_SECONDS = 1e6;
 
-int Failure(const std::string& path, const std::string& reason) {
-  std::fprintf(stderr, "mqz: %s: %s\n", path.c_str(), reason.c_str());
-  return 1;
-}
-
-bool ParseSeconds(const char* text, double& out) {
+// The time, or a message that says what is wrong with it.
+bool ParseSeconds(const char* text, double& out, std::string& error) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !(value > 0) || value > 1e6) return false;
-  out = value;
-  return true;
+  if (end == text || *end != '\0' || value != value) {
+    error = "--seconds needs a number of seconds";
+  } else if (!(value > 0)) {
+    error = "--seconds needs a time above 0";
+  } else if (value > MOST_SECONDS) {
+    error = "--seconds is at most 1000000 (eleven days)";
+  } else {
+    out = value;
+    return true;
+  }
+  return false;
 }
+
+constexpr long FEWEST_MEBIBYTES = 16;
+// A 32-bit program has 2 GiB to place the search, itself and its libraries in.
+constexpr bool IS_32_BIT = sizeof(void*) == 4;
+constexpr long MOST_MEBIBYTES = IS_32_BIT ? 1536 : 1L << 20;
 
 bool ParseCount(const char* text, long low, long high, long& out) {
   char* end = nullptr;
@@ -60,37 +72,47 @@ bool ParseCount(const char* text, long low, long high, long& out) {
   return true;
 }
 
-bool ReadText(const char* path, std::string& text) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  char chunk[4096];
-  size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0 && text.size() < (1u << 20))
-    text.append(chunk, got);
-  std::fclose(f);
+// The text of a board file: a UTF-8 byte-order mark, as Windows editors
+// write, is skipped; UTF-16 is not read. False with the reason.
+bool ReadBoardText(const char* path, std::string& text, std::string& reason) {
+  if (!ReadInputFile(path, text, reason)) return false;
+  static const char utf8Mark[] = "\xEF\xBB\xBF";
+  if (text.compare(0, 3, utf8Mark) == 0) text.erase(0, 3);
+  const bool utf16 = text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
+  if (utf16) {
+    reason = "the text is UTF-16, which mqz does not read; save the board as UTF-8 or ANSI text";
+    return false;
+  }
   return true;
 }
 
 struct Request {
   const char* Path = nullptr;
+  const char* Out = nullptr;  // the saved game to write the best line into
   bool TextBoard = false;
   bool HasRule = false;
   solver::Rule ScoringRule = solver::Rule::Standard;
   solver::SearchOptions Search;
 };
 
-// The position and its rule; 0, or the exit status after the message.
+bool IsGameRule(solver::Rule rule) { return rule != solver::Rule::Standard; }
+
+// The position and its rule; 0, or the exit status after the message. With
+// --out the position is also set up as the game in play, ready to be written.
 int LoadPosition(Request& q, solver::Board& board) {
   if (q.TextBoard) {
     std::string text, error;
-    if (!ReadText(q.Path, text)) return Failure(q.Path, "the file cannot be opened");
+    if (!ReadBoardText(q.Path, text, error)) return Failure(q.Path, error);
     auto grid = std::make_unique<solver::TextGrid>();
     if (!solver::ReadTextBoard(text, *grid, error)) return Failure(q.Path, error);
     board.Load(grid->Columns, grid->Rows, grid->Colour);
     if (!q.HasRule) q.ScoringRule = solver::Rule::Standard;
+    if (q.Out && !StartTextBoardGame(*grid, static_cast<int>(q.ScoringRule), error))
+      return Failure(q.Path, error);
     return 0;
   }
-  if (const int status = ReadStateFile(q.Path)) return status;
+  FileKind kind;
+  if (const int status = ReadStateFile(q.Path, false, kind)) return status;
   const int columns = mq::Game.GameSettings.Columns, rows = mq::Game.GameSettings.Rows;
   uint8_t grid[solver::MaxCells] = {};
   for (int c = 0; c < columns; ++c) {
@@ -99,11 +121,18 @@ int LoadPosition(Request& q, solver::Board& board) {
   if (!board.Load(columns, rows, grid))
     return Failure(q.Path, "the board in the file is no position of the game");
   if (mq::Game.GameOver) board = solver::Board{};  // the game takes no more moves
+  const int rule = mq::Game.GameSettings.ScoringRule;
+  const bool fileRuleValid = rule >= 0 && rule <= 2;
   if (!q.HasRule) {
-    const int rule = mq::Game.GameSettings.ScoringRule;
-    if (rule < 0 || rule > 2)
-      return Failure(q.Path, "the scoring rule in the file is none of 0..2; give --rule");
+    if (!fileRuleValid) return Failure(q.Path, "the scoring rule in the file is none of 0..2; give --rule");
     q.ScoringRule = static_cast<solver::Rule>(rule);
+  } else if (q.Out && static_cast<int>(q.ScoringRule) != rule) {
+    // The game lets the rule change only before the first move, as its menu does.
+    if (mq::Game.MoveCount != 0) {
+      return Failure(q.Path, "the game scores its moves by rule " + std::to_string(rule) +
+                                 " once one is made; --out takes no other --rule");
+    }
+    mq::Game.GameSettings.ScoringRule = static_cast<int>(q.ScoringRule);
   }
   return 0;
 }
@@ -133,9 +162,10 @@ int RunSolver(int argc, char** argv) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     long value = 0;
+    std::string error;
     if (arg == "--seconds") {
-      if (!hasValue || !ParseSeconds(argv[i + 1], q.Search.Seconds))
-        return Usage("--seconds needs a positive time");
+      if (!hasValue) return Usage("--seconds needs a number of seconds");
+      if (!ParseSeconds(argv[i + 1], q.Search.Seconds, error)) return Usage(error);
       ++i;
     } else if (arg == "--threads") {
       if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
@@ -143,11 +173,15 @@ int RunSolver(int argc, char** argv) {
       q.Search.Threads = static_cast<int>(value);
       ++i;
     } else if (arg == "--memory") {
-      if (!hasValue || !ParseCount(argv[i + 1], 16, 1 << 20, value))
-        return Usage("--memory needs 16 MiB or more");
-      // Part of it goes to what the search needs besides its levels. A
-      // 32-bit program's address space is the most it could ever use.
-      q.Search.MemoryBytes = std::min<size_t>(static_cast<size_t>(value) * 3 / 4, SIZE_MAX >> 20) << 20;
+      if (!hasValue || !ParseCount(argv[i + 1], 0, LONG_MAX, value))
+        return Usage("--memory needs a size in MiB");
+      if (value < FEWEST_MEBIBYTES) return Usage("--memory needs 16 MiB or more");
+      if (value > MOST_MEBIBYTES) {
+        return Usage("--memory is at most " + std::to_string(MOST_MEBIBYTES) + " MiB" +
+                     (IS_32_BIT ? " in a 32-bit program, whose address space is 2 GiB" : ""));
+      }
+      // A quarter goes to what the search needs besides its levels.
+      q.Search.MemoryBytes = static_cast<size_t>(value) * 3 / 4 << 20;
       ++i;
     } else if (arg == "--rule") {
       const std::string rule = hasValue ? argv[i + 1] : "";
@@ -164,6 +198,9 @@ int RunSolver(int argc, char** argv) {
       if (!hasValue || q.Path) return Usage("--board needs one text file instead of a state file");
       q.Path = argv[++i];
       q.TextBoard = true;
+    } else if (arg == "--out") {
+      if (!hasValue || q.Out) return Usage("--out needs one file name for the saved game");
+      q.Out = argv[++i];
     } else if (arg.rfind("--", 0) == 0) {
       return Usage("unknown option " + arg);
     } else {
@@ -172,6 +209,15 @@ int RunSolver(int argc, char** argv) {
     }
   }
   if (!q.Path) return Usage(std::string(argv[1]) + " needs a file");
+  if (q.Out) {
+    if (hint) return Usage("--out goes with solve, which finds the whole line");
+    if (q.HasRule && !IsGameRule(q.ScoringRule))
+      return Usage("--out writes a game, and the game has no rule \"standard\"; give --rule 0, 1 or 2");
+    if (q.TextBoard && !q.HasRule) return Usage("--out with --board needs the game's --rule 0, 1 or 2");
+    if (NameSaysSettings(q.Out))
+      return Failure(q.Out, "the name says a settings file, but --out writes a saved game");
+    if (std::strlen(q.Out) >= mq::FILE_PATH_SIZE) return Failure(q.Out, "the path is too long");
+  }
 
   solver::Board board;
   if (const int status = LoadPosition(q, board)) return status;
@@ -209,6 +255,11 @@ int RunSolver(int argc, char** argv) {
   std::printf("score: %d\nmoves:", result.Score);
   for (const solver::Move& m : result.Moves) std::printf(" %d,%d", m.Column, m.Row);
   std::printf("\n");
+  if (!q.Out) return 0;
+  std::fflush(stdout);
+  if (const int status = WriteBestLineGame(q.Out, result.Moves)) return status;
+  std::printf("saved: %s, the position with %d moves to redo\n", q.Out,
+              mq::Game.MoveTotal - mq::Game.MoveCount);
   return 0;
 }
 

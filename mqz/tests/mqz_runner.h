@@ -6,13 +6,16 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace mqz::testing {
 
 struct MqzRun {
   int status;
-  std::string output;
+  std::string output;  // standard output
+  std::string errors;  // standard error
 };
 
 inline std::string MqzBinary() {
@@ -24,11 +27,11 @@ inline std::string MqzBinary() {
   return path.substr(0, path.find_last_of('/')) + "/mqz";
 }
 
-// `streams` ends the command line: "2>&1" keeps the messages with the
-// output, "2>/dev/null" drops them.
-inline MqzRun RunMqz(const std::string& arguments, const char* streams) {
-  const std::string command = MqzBinary() + " " + arguments + " " + streams;
-  MqzRun run{-1, ""};
+// `arguments` go to a shell, so they may redirect standard input or output.
+inline MqzRun Mqz(const std::string& arguments) {
+  const std::string errors = "/tmp/mqz_errors_" + std::to_string(getpid());
+  const std::string command = MqzBinary() + " " + arguments + " 2>" + errors;
+  MqzRun run{-1, "", ""};
   std::FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
   char chunk[512];
@@ -36,6 +39,10 @@ inline MqzRun RunMqz(const std::string& arguments, const char* streams) {
   while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
   const int status = pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::stringstream text;
+  text << std::ifstream(errors, std::ios::binary).rdbuf();
+  run.errors = text.str();
+  std::remove(errors.c_str());
   return run;
 }
 

@@ -18,13 +18,12 @@ namespace {
 
 std::string Corpus(const char* name) {
   std::string here = __FILE__;
-  return here.substr(0, here.find_last_of('/')) + "/corpus/" + name;
+  return here.substr(0, here.find_last_of('/')) + "/../../storage/tests/corpus/" + name;
 }
 
+using mqz::testing::Mqz;
 using mqz::testing::MqzBinary;
 using mqz::testing::MqzRun;
-
-MqzRun Mqz(const std::string& arguments) { return mqz::testing::RunMqz(arguments, "2>&1"); }
 
 class MqzBinaryTest : public ::testing::Test {
  protected:
@@ -102,8 +101,8 @@ TEST_F(MqzBinaryTest, ErrorsNameTheFileAndSetTheStatus) {
   for (const Case& c : cases) {
     const MqzRun run = Mqz(c.arguments);
     EXPECT_EQ(run.status, c.status) << c.arguments << "\n" << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << c.arguments << "\n" << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << "one line: " << run.output;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.arguments << "\n" << run.errors;
+    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), 1) << "one line: " << run.errors;
   }
 }
 
@@ -200,7 +199,7 @@ TEST_F(MqzBinaryTest, KindComesFromTheBytesAndIsNeverConverted) {
     if (c.kind == nullptr) {
       EXPECT_EQ(show.status, 1) << c.name << "\n" << show.output;
       EXPECT_EQ(play.status, 1) << c.name << "\n" << play.output;
-      EXPECT_NE(play.output.find("a saved game, but"), std::string::npos) << play.output;
+      EXPECT_NE(play.errors.find("a saved game, but"), std::string::npos) << play.errors;
       EXPECT_NE(access(out.c_str(), F_OK), 0) << "nothing written for " << c.name;
       continue;
     }

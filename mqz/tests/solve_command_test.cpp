@@ -46,9 +46,8 @@ TEST(TextBoard, RefusesWhatIsNoBoard) {
   EXPECT_NE(error.find("2 to 29 rows"), std::string::npos) << error;
 }
 
+using mqz::testing::Mqz;
 using mqz::testing::MqzRun;
-
-MqzRun Mqz(const std::string& arguments) { return mqz::testing::RunMqz(arguments, "2>/dev/null"); }
 
 std::string Write(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + "solve_" + std::to_string(getpid()) + "_" + name;
