@@ -84,7 +84,9 @@ void PrintTables() {
       if (std::memcmp(&r, &empty, sizeof empty) == 0) continue;
       mq::TextBuffer[0] = '\0';
       if (r.Date & 0x8000) mq::DateStamp(r.Date);
-      std::printf("  %2d. %-13.13s %10d  %s\n", i + 1, r.Name, r.Points, mq::TextBuffer);
+      // Names come from the file: their control bytes are shown, not sent to the terminal.
+      const std::string name = mqz::Printable(std::string(r.Name, strnlen(r.Name, sizeof r.Name)));
+      std::printf("  %2d. %-13s %10d  %s\n", i + 1, name.c_str(), r.Points, mq::TextBuffer);
     }
   }
 }
@@ -119,7 +121,7 @@ int Show(const char* path, bool settingsFlag) {
     std::printf("%s\n", line);
   }
   if (settings) {
-    std::printf("player: %s\n", mq::PlayerName);
+    std::printf("player: %s\n", mqz::Printable(mq::PlayerName).c_str());
     PrintTables();
   }
   return 0;

@@ -258,8 +258,7 @@ int RunSolver(int argc, char** argv) {
   if (!q.Out) return 0;
   std::fflush(stdout);
   if (const int status = WriteBestLineGame(q.Out, result.Moves)) return status;
-  std::printf("saved: %s, the position with %d moves to redo\n", q.Out,
-              mq::Game.MoveTotal - mq::Game.MoveCount);
+  std::printf("saved: %s (moves to redo: %d)\n", q.Out, mq::Game.MoveTotal - mq::Game.MoveCount);
   return 0;
 }
 
