@@ -25,6 +25,16 @@ using mqz::testing::Mqz;
 using mqz::testing::MqzBinary;
 using mqz::testing::MqzRun;
 
+std::vector<unsigned char> Bytes(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+  }
+  return bytes;
+}
+
 class MqzBinaryTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,6 +94,14 @@ TEST_F(MqzBinaryTest, ErrorsNameTheFileAndSetTheStatus) {
     const char* message;
   };
   const std::string out = dir_ + "out.mqz";
+  // A saved game whose scoring rule (bytes 28 to 31) is 3, which no game has.
+  std::vector<unsigned char> bytes = Bytes(Corpus("saved_107.mqz"));
+  bytes.at(28) = 3;
+  const std::string rule3 = dir_ + "rule3.mqz";
+  std::FILE* f = std::fopen(rule3.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
   const Case cases[] = {
       {"play " + dir_ + "missing.mqz " + out, 1, "missing.mqz: the file cannot be opened"},
       {"play " + Corpus("saved_107.mqz") + " " + out + " level=9", 2, "level=9"},
@@ -97,6 +115,7 @@ TEST_F(MqzBinaryTest, ErrorsNameTheFileAndSetTheStatus) {
       {"play " + Corpus("saved_107.mqz") + " " + out + " 28,28", 0, "28,28: nothing is removed"},
       {"show --settings " + Corpus("saved_107.mqz"), 1, "a saved game, but --settings says a settings file"},
       {"play " + Corpus("saved_107.mqz") + " " + dir_ + "UP.INI", 1, "UP.INI: the name says a settings file"},
+      {"solve " + rule3, 1, "the scoring rule in the file is none of 0..2; give --rule"},
   };
   for (const Case& c : cases) {
     const MqzRun run = Mqz(c.arguments);
@@ -118,16 +137,6 @@ TEST_F(MqzBinaryTest, PlayKeepsTheSettingsLayout) {
   const MqzRun show = Mqz("show " + out);
   EXPECT_NE(show.output.find("sound: off\n"), std::string::npos) << show.output;
   EXPECT_NE(show.output.find("player: Marble Fan\n"), std::string::npos) << show.output;
-}
-
-std::vector<unsigned char> Bytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-  }
-  return bytes;
 }
 
 // Random games played to their end here, written to real files, then run
@@ -180,6 +189,7 @@ TEST_F(MqzBinaryTest, KindComesFromTheBytesAndIsNeverConverted) {
     const char* flag;
     const char* kind;  // as `show` prints it; null: refused
     long size;         // of what `play` writes
+    int padding = 0;   // bytes added to the copy
   };
   const Case cases[] = {
       {"settings_107.ini", "marblequake.ini.bak", "", "kind: settings file (version 107, 6742 bytes", 6742},
@@ -189,10 +199,16 @@ TEST_F(MqzBinaryTest, KindComesFromTheBytesAndIsNeverConverted) {
       {"saved_107.mqz", "game.ini", "", nullptr, 0},
       {"saved_107.mqz", "game.ini.bak", "", nullptr, 0},
       {"saved_107.mqz", "flagged.mqz", "--settings", nullptr, 0},
+      {"settings_107.ini", "longer", "",
+       "kind: saved game (version 107, 6752 bytes: neither layout's length, so taken as a saved game", 4126,
+       10},
   };
   for (const Case& c : cases) {
     const std::string in = dir_ + c.name;
     ASSERT_EQ(std::system(("cp " + Corpus(c.corpus) + " " + in).c_str()), 0);
+    if (c.padding > 0) {
+      ASSERT_EQ(std::system(("head -c " + std::to_string(c.padding) + " /dev/zero >> " + in).c_str()), 0);
+    }
     const MqzRun show = Mqz("show " + in + " " + c.flag);
     const std::string out = dir_ + "out_" + c.name;
     const MqzRun play = Mqz("play " + in + " " + out + " " + c.flag);

@@ -126,7 +126,8 @@ TEST_F(MqzApplyTest, MovesGoThroughTheMoveCycle) {
   std::string why;
   for (const auto& [word, reason] : {std::pair{"1,5", "the tile stands alone"},
                                      {"3,5", "the cell is empty"},
-                                     {"6,0", "the cell is outside the board"}}) {
+                                     {"6,0", "the cell is outside the board"},
+                                     {"0,6", "the cell is outside the board"}}) {
     EXPECT_FALSE(Run(word, &why)) << word;
     EXPECT_NE(why.find(reason), std::string::npos) << why;
     EXPECT_EQ(Game.MoveCount, 0);
