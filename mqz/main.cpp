@@ -25,12 +25,15 @@ const char* const kUsage =
     "usage: mqz show FILE [--settings]\n"
     "       mqz play IN OUT [--settings] [--ticks N] [--date YYYY-MM-DD] ACTION...\n"
     "       mqz solve FILE [--seconds S] [--threads N] [--rule 0|1|2|standard] [--memory MIB]\n"
+    "                  [--out BEST.mqz]\n"
     "       mqz solve --board TEXT [options as for solve]\n"
     "       mqz hint FILE [--seconds S] [options as for solve]\n"
     "actions: C,R  undo  redo  replay  new  level=0..3  size=0..2  custom=CxR  shape=0..4\n"
     "         scoring=0..2  sound=on|off\n"
     "The version and length tell a settings file from a saved game; where they leave it\n"
-    "open, a name ending in .ini or .ini.bak (any case), or --settings, makes a settings file.\n";
+    "open, a name ending in .ini or .ini.bak (any case), or --settings, makes a settings file.\n"
+    "--out writes the position as a saved game with the best line as moves to redo:\n"
+    "open it in the game and press Ctrl+Y.\n";
 
 class MqzPlatform : public mq::Platform {
  public:

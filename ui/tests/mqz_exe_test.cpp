@@ -1,0 +1,138 @@
+// mqz.exe as a Windows player uses it beside the game: on a game saved with
+// Ctrl+S, and the best line it writes opened with File > Open and redone
+// with Ctrl+Y in the real window.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "game/game_state.h"
+#include "harness.h"
+#include "resource.h"
+
+namespace mqtest {
+namespace {
+
+struct MqzRun {
+  DWORD Status = 1;
+  std::string Output;  // standard output and standard error together
+};
+
+// mqz.exe is built in the folder above the tests; it runs in the tests'
+// folder, so file names need no path.
+MqzRun RunMqz(const std::string& arguments) {
+  char self[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, self, sizeof self);
+  std::string exe = self;
+  exe = exe.substr(0, exe.find_last_of("\\/")) + "\\..\\mqz.exe";
+  std::string command = "\"" + exe + "\" " + arguments;
+
+  MqzRun run;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE readEnd = nullptr, writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA start = {};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdOutput = start.hStdError = writeEnd;
+  start.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  PROCESS_INFORMATION process = {};
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &start, &process);
+  CloseHandle(writeEnd);
+  if (started) {
+    char chunk[512];
+    DWORD got = 0;
+    while (ReadFile(readEnd, chunk, sizeof chunk, &got, nullptr) && got > 0) run.Output.append(chunk, got);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &run.Status);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(readEnd);
+  return run;
+}
+
+bool Has(const std::string& text, const char* part) { return text.find(part) != std::string::npos; }
+
+class MqzExeTest : public MainWindowTest {
+ protected:
+  void SetUp() override {
+    MainWindowTest::SetUp();
+    LoadBoard({"113344", "113344", "225511", "225511", "334422", "334422"});
+  }
+
+  // Ctrl+S in the window.
+  void SaveAs(const char* name) {
+    ChosenFile = TempPath(name);
+    WhenDialog(nullptr, ChooseFileToSave);
+    RunCommand(IDM_SAVE);
+    ASSERT_EQ(PendingDialogActions(), 0);
+  }
+  // File > Open in the window.
+  void Open(const char* name) {
+    ChosenFile = TempPath(name);
+    WhenDialog(nullptr, ChooseFileToOpen);
+    RunCommand(IDM_OPEN);
+    ASSERT_EQ(PendingDialogActions(), 0);
+  }
+};
+
+TEST_F(MqzExeTest, ShowsAGameSavedInTheWindow) {
+  RemoveGroupAt(0, 0);
+  SaveAs("shown.mqz");
+  const MqzRun run = RunMqz("show shown.mqz");
+  EXPECT_EQ(run.Status, 0u) << run.Output;
+  for (const char* line : {"kind: saved game (version 107, 4126 bytes", "size: 6x6 (Custom)", "score: 12",
+                           "moves: 1 applied, 1 recorded", "board:\r\n..3344\r\n..3344\r\n"}) {
+    EXPECT_TRUE(Has(run.Output, line)) << line << "\n" << run.Output;
+  }
+}
+
+TEST_F(MqzExeTest, PlaysMovesThatTheWindowThenShows) {
+  SaveAs("start.mqz");
+  const MqzRun run = RunMqz("play start.mqz played.mqz 0,0 2,5 --date 2026-03-05");
+  ASSERT_EQ(run.Status, 0u) << run.Output;
+  Open("played.mqz");
+  EXPECT_EQ(mq::Game.MoveCount, 2);
+  EXPECT_EQ(StatusText(1), "\tScore: 24");
+  RunCommand(IDM_UNDO);
+  RunCommand(IDM_UNDO);
+  EXPECT_EQ(mq::BoardAt(0, 0), 1);
+  EXPECT_EQ(StatusText(1), "\tScore: 0");
+}
+
+// The player's way: save, solve into best.mqz, open it and press Ctrl+Y
+// until Redo greys; the status bar ends at the score of the line.
+TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {
+  RemoveGroupAt(0, 0);
+  SaveAs("mygame.mqz");
+  const MqzRun run = RunMqz("solve mygame.mqz --seconds 1 --threads 1 --out best.mqz");
+  ASSERT_EQ(run.Status, 0u) << run.Output;
+  const size_t at = run.Output.find("score: ");
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  const int lineScore = std::atoi(run.Output.c_str() + at + 7);
+  const std::string moves = run.Output.substr(run.Output.find("moves:"));
+  const int lineMoves = static_cast<int>(std::count(moves.begin(), moves.begin() + moves.find('\n'), ','));
+
+  LoadBoard({"123412", "341234", "123412", "341234", "123412", "341234"});  // another game on screen
+  Open("best.mqz");
+  EXPECT_EQ(StatusText(1), "\tScore: 12");
+  EXPECT_FALSE(IsGrayed(IDM_UNDO)) << "the move played before stays undoable";
+  int redone = 0;
+  while (!IsGrayed(IDM_REDO) && redone <= lineMoves) {
+    RunCommand(IDM_REDO);
+    ++redone;
+  }
+  EXPECT_EQ(redone, lineMoves);
+  int left = 0;
+  for (uint8_t cell : mq::Game.Board) left += cell != 0;
+  // Redo adds no end bonus; the search's score includes it.
+  const int bonus = left <= 5 ? 20 * (5 - left) : 0;
+  EXPECT_EQ(StatusText(1), "\tScore: " + std::to_string(12 + lineScore - bonus)) << run.Output;
+}
+
+}  // namespace
+}  // namespace mqtest
