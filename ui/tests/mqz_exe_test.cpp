@@ -116,6 +116,7 @@ TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {
   const int lineScore = std::atoi(run.Output.c_str() + at + 7);
   const std::string moves = run.Output.substr(run.Output.find("moves:"));
   const int lineMoves = static_cast<int>(std::count(moves.begin(), moves.begin() + moves.find('\n'), ','));
+  ASSERT_GT(lineMoves, 2) << run.Output;
 
   LoadBoard({"123412", "341234", "123412", "341234", "123412", "341234"});  // another game on screen
   Open("best.mqz");
