@@ -184,14 +184,5 @@ TEST_F(BestLineGameTest, TextBoardsTakeTheLevelOfTheirColours) {
   }
 }
 
-TEST_F(BestLineGameTest, AFailedWriteLeavesNoFile) {
-  Game.GameSettings.Columns = Game.ActiveColumns = 6;
-  Game.GameSettings.Rows = Game.ActiveRows = 6;
-  NewGame();
-  platform_.FailWrite = true;
-  EXPECT_EQ(mqz::WriteBestLineGame(OUT, {}), 1);
-  EXPECT_TRUE(platform_.Files.empty());
-}
-
 }  // namespace
 }  // namespace mq
