@@ -1,6 +1,7 @@
 // Presses, releases and timer expiries as the window receives them, and the
 // three status bar texts.
 #include <cstring>
+#include <string>
 
 #include "app.h"
 #include "game/game_state.h"
@@ -204,6 +205,63 @@ TEST_F(StatusTest, ElevenColumnBoardAtBothPitches) {
   EXPECT_EQ(StatusText(2), "\t\t22+22+22=66");
   RunCommand(IDM_SHAPE_SMALL_ELLIPSE);  // 220 pixels: not less than the text
   EXPECT_EQ(StatusText(2), "\t\t66");
+}
+
+// The width of a text in the status bar's font, and the room the colour
+// part gives it: the part less its one-pixel edges and the 3 pixels the
+// control leaves before the text.
+int WidthInStatusFont(const std::string& text) {
+  HDC dc = GetDC(mq::StatusBar);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(mq::StatusBar, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(mq::StatusBar, dc);
+  return size.cx;
+}
+
+int ColourPartRoom() {
+  RECT part = {};
+  SendMessageA(mq::StatusBar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
+  return part.right - part.left - 2 - 3;
+}
+
+// At every level, at the three fixed sizes and the smallest and largest
+// custom ones, the third part shows the board's own counts whole, or their
+// total alone: never a list cut on the left.
+TEST_F(StatusTest, ColourCountsFitTheirPartOrShowTheTotalAlone) {
+  const SIZE boards[] = {{11, 12}, {16, 17}, {21, 22}, {6, 6}, {29, 29}};
+  int lists = 0;
+  for (int level = 0; level < 4; ++level) {
+    for (const SIZE& board : boards) {
+      mq::Game.GameSettings.Level = level;
+      mq::Game.GameSettings.Columns = board.cx;
+      mq::Game.GameSettings.Rows = board.cy;
+      mq::ResizeMainWindow();
+      mq::NewGame();
+      int counts[8] = {};
+      for (int c = 0; c < board.cx; ++c) {
+        for (int r = 0; r < board.cy; ++r) ++counts[mq::BoardAt(c, r)];
+      }
+      std::string list;
+      int total = 0;
+      for (int k = 1; k <= level + 3; ++k) {
+        list += std::to_string(counts[k]) + "+";
+        total += counts[k];
+      }
+      list.back() = '=';
+      list += std::to_string(total);
+      const std::string context = "level " + std::to_string(level) + ", " + std::to_string(board.cx) + "x" +
+                                  std::to_string(board.cy) + ": " + StatusText(2);
+      if (StatusText(2) == "\t\t" + list) {
+        ++lists;
+        EXPECT_LE(WidthInStatusFont(list), ColourPartRoom()) << context;
+      } else {
+        EXPECT_EQ(StatusText(2), "\t\t" + std::to_string(total)) << context;
+      }
+    }
+  }
+  EXPECT_GT(lists, 0);
 }
 
 TEST_F(StatusTest, ScoreTextAndName) {
