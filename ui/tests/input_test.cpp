@@ -191,7 +191,7 @@ TEST_F(StatusTest, ColourCountsListWhenTheyFitAndTotalOtherwise) {
   mq::Game.GameSettings.Level = 0;  // three colours
   LoadBoard({"1111111111", "2222222222", "3333333333", "1111111111", "2222222222", "3333333333"});
   EXPECT_EQ(StatusText(2), "\t\t20+20+20=60");
-  mq::Game.GameSettings.Level = 3;  // six colours, two digits each would not fit in 340 pixels
+  mq::Game.GameSettings.Level = 3;  // six counts of two digits are wider than a third of 346 pixels
   LoadBoard({"1111111111", "2222222222", "3333333333", "4444444444", "5555555555", "6666666666"});
   EXPECT_EQ(StatusText(2), "\t\t60");
 }
@@ -199,11 +199,11 @@ TEST_F(StatusTest, ColourCountsListWhenTheyFitAndTotalOtherwise) {
 TEST_F(StatusTest, ElevenColumnBoardAtBothPitches) {
   mq::Game.GameSettings.Level = 0;
   LoadBoard({"11111111111", "11111111111", "22222222222", "22222222222", "33333333333", "33333333333"});
-  // Eleven characters count 220 pixels.
+  // A third of 380 pixels holds the list, of 336 too, of 226 not.
   EXPECT_EQ(StatusText(2), "\t\t22+22+22=66");
-  RunCommand(IDM_SHAPE_ELLIPSE);  // 330 pixels wide
+  RunCommand(IDM_SHAPE_ELLIPSE);
   EXPECT_EQ(StatusText(2), "\t\t22+22+22=66");
-  RunCommand(IDM_SHAPE_SMALL_ELLIPSE);  // 220 pixels: not less than the text
+  RunCommand(IDM_SHAPE_SMALL_ELLIPSE);
   EXPECT_EQ(StatusText(2), "\t\t66");
 }
 
