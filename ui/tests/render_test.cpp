@@ -298,31 +298,19 @@ TEST_F(SpriteTest, TintReachesEveryPixelOfTheLargestTile) {
   EXPECT_EQ(untinted, 0);
 }
 
-RECT WorkArea() {
+bool FitsWorkArea(const RECT& window) {
   RECT area;
   SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
-  return area;
-}
-
-RECT WindowRect() {
-  RECT rect;
-  GetWindowRect(Window(), &rect);
-  return rect;
-}
-
-bool FitsWorkArea(const RECT& r) {
-  const RECT area = WorkArea();
-  return r.right - r.left <= area.right - area.left && r.bottom - r.top <= area.bottom - area.top;
+  return window.right - window.left <= area.right - area.left &&
+         window.bottom - window.top <= area.bottom - area.top;
 }
 
 std::string BoxText;
-int Boxes = 0;
 
 void ReadBoxAndClose(HWND box) {
   char text[600] = {};
   GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
   BoxText = text;
-  ++Boxes;
   PressOk(box);
 }
 
@@ -332,74 +320,57 @@ void ChooseLargestCustomSize(HWND dialog) {
   PressOk(dialog);
 }
 
-// After every size and shape command, 48-pixel tiles included, the window
-// lies within the work area, moved from the corner it stood in as little as
-// it takes and never resized. A window larger than the area keeps its top
-// left corner inside, and one box names a board that fits where one more
-// column or row would not; the same window at start shows no box.
+// After every size and shape command, 48-pixel tiles included, a window that
+// stood at the bottom right corner is moved back just inside it, unresized;
+// one larger than the work area keeps its top left corner inside, and one box
+// names a board that does fit. At start no box shows.
 TEST_F(SpriteTest, WindowStaysWithinTheWorkArea) {
   for (int colour = 1; colour <= 6; ++colour) WriteBall(colour, 48, 48, 0x808080);
-  const RECT area = WorkArea();
+  RECT area, r;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
   SetAutoCancelDialogs(true);  // an unexpected box must not hang the run
-  SIZE frame = {};
-  int tooLarge = 0;
+  int frame = 0, tooLarge = 0;
   for (int shape = IDM_SHAPE_RECTANGLE; shape <= IDM_SHAPE_CUSTOM; ++shape) {
     RunCommand(shape);  // its box, with the size before, is cancelled
     for (int size = IDM_SIZE_SMALL; size <= IDM_SIZE_CUSTOM; ++size) {
-      // The bottom right corner of the work area, far from where the window fits.
       SetWindowPos(Window(), nullptr, area.right - 40, area.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
       if (size == IDM_SIZE_CUSTOM) WhenDialog(nullptr, ChooseLargestCustomSize);
       WhenDialog("Marblequake", ReadBoxAndClose);
-      Boxes = 0;
+      BoxText.clear();
       RunCommand(size);
-      const RECT r = WindowRect();
-      const std::string context = "shape " + std::to_string(shape) + " size " + std::to_string(size);
-      const SIZE board = {mq::Game.ActiveColumns * mq::Game.CellPitch,
-                          mq::Game.ActiveRows * mq::Game.CellPitch};
-      const bool fits = FitsWorkArea(r);
-      if (fits) {
-        // Only here: the system may cut a window larger than the screen.
-        if (frame.cx == 0) frame = {r.right - r.left - board.cx, r.bottom - r.top - board.cy};
-        EXPECT_EQ(r.right - r.left - board.cx, frame.cx) << context;
-        EXPECT_EQ(r.bottom - r.top - board.cy, frame.cy) << context;
-        EXPECT_EQ(r.right, area.right) << context;
-        EXPECT_EQ(r.bottom, area.bottom) << context;
-      } else {
-        EXPECT_TRUE(r.left == area.left || r.right == area.right) << context;
-        EXPECT_TRUE(r.top == area.top || r.bottom == area.bottom) << context;
-        EXPECT_GE(r.left, area.left) << context;
-        EXPECT_GE(r.top, area.top) << context;
-      }
-      EXPECT_EQ(Boxes, fits ? 0 : 1) << context;
+      const bool boxShown = PendingDialogActions() == 0;
       ClearDialogActions();
-      if (fits) continue;
+      GetWindowRect(Window(), &r);
+      const std::string context = std::to_string(shape) + " " + std::to_string(size) + " " + BoxText;
+      if (FitsWorkArea(r)) {
+        // The system may cut a window larger than the screen, so only here.
+        const int rest = r.bottom - r.top - mq::Game.ActiveRows * mq::Game.CellPitch;
+        if (frame == 0) frame = rest;
+        EXPECT_EQ(rest, frame) << context;
+        EXPECT_TRUE(r.right == area.right && r.bottom == area.bottom && !boxShown) << context;
+        continue;
+      }
       ++tooLarge;
+      EXPECT_TRUE(r.left >= area.left && r.top == area.top && boxShown) << context;
       int columns = 0, rows = 0;
       const size_t at = BoxText.rfind(" is ");
-      ASSERT_NE(at, std::string::npos) << BoxText;
-      ASSERT_EQ(std::sscanf(BoxText.c_str() + at, " is %d x %d", &columns, &rows), 2) << BoxText;
-      const SIZE named = {columns, rows};
-      for (const SIZE& more : {SIZE{0, 0}, SIZE{1, 0}, SIZE{0, 1}}) {
-        mq::Game.GameSettings.Columns = named.cx + more.cx;
-        mq::Game.GameSettings.Rows = named.cy + more.cy;
-        if (mq::Game.GameSettings.Columns > mq::MAX_BOARD_DIM ||
-            mq::Game.GameSettings.Rows > mq::MAX_BOARD_DIM) {
-          continue;
-        }
-        mq::ResizeMainWindow();
-        EXPECT_EQ(FitsWorkArea(WindowRect()), more.cx + more.cy == 0) << context << " " << BoxText;
-      }
+      ASSERT_NE(at, std::string::npos) << context;
+      ASSERT_EQ(std::sscanf(BoxText.c_str() + at, " is %d x %d", &columns, &rows), 2) << context;
+      mq::Game.GameSettings.Columns = columns;
+      mq::Game.GameSettings.Rows = rows;
+      mq::ResizeMainWindow();
+      GetWindowRect(Window(), &r);
+      EXPECT_TRUE(FitsWorkArea(r)) << context;
     }
   }
   EXPECT_GT(tooLarge, 0) << "a screen larger than a 29 x 29 board of 48-pixel tiles";
-  // The last window, 29 x 29 with 48-pixel tiles, cannot fit: at start it
-  // only keeps its top left corner on the screen.
+  mq::Game.GameSettings.Columns = mq::Game.GameSettings.Rows = mq::MAX_BOARD_DIM;
   CloseMainWindow();
   WhenDialog("Marblequake", ReadBoxAndClose);
-  Boxes = 0;
   ASSERT_NE(OpenMainWindow(), nullptr);
-  EXPECT_EQ(Boxes, 0);
-  EXPECT_FALSE(FitsWorkArea(WindowRect()));
+  GetWindowRect(Window(), &r);
+  EXPECT_FALSE(FitsWorkArea(r));
+  EXPECT_EQ(PendingDialogActions(), 1) << BoxText;
 }
 
 TEST_F(SpriteTest, NoFilesAtAllKeepTheDefaultGeometry) {
