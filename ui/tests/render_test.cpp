@@ -305,15 +305,6 @@ bool FitsWorkArea(const RECT& window) {
          window.bottom - window.top <= area.bottom - area.top;
 }
 
-std::string BoxText;
-
-void ReadBoxAndClose(HWND box) {
-  char text[600] = {};
-  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-  BoxText = text;
-  PressOk(box);
-}
-
 void ChooseLargestCustomSize(HWND dialog) {
   SendDlgItemMessageA(dialog, IDC_COLUMNS_LIST, CB_SETCURSEL, mq::MAX_BOARD_DIM - mq::MIN_BOARD_DIM, 0);
   SendDlgItemMessageA(dialog, IDC_ROWS_LIST, CB_SETCURSEL, mq::MAX_BOARD_DIM - mq::MIN_BOARD_DIM, 0);
