@@ -220,40 +220,63 @@ SYMBOL_TILES = [
     ("star", (124, 124, 124), (0, 0, 0)),
 ]
 SAMPLES = 4  # per pixel and axis, for smooth edges
+# The selection outline is a dark red bar in the gap between tiles: a light
+# rim, this wide in pixels, lines every tile where the outline falls, so the
+# outline shows beside dark bodies as well.
+RIM_WIDTH = 1.0
+RIM_LIGHT = 0.7  # share of white in the rim
 
 
 def mix(a, b, t):
     return tuple(int(round(p + (q - p) * t)) for p, q in zip(a, b))
 
 
+def depth_inside(x, y, size, corner):
+    """How far a point lies inside the square with rounded corners (negative
+    outside it)."""
+    cx = min(max(x, corner), size - corner)
+    cy = min(max(y, corner), size - corner)
+    if cx != x and cy != y:
+        return corner - math.hypot(x - cx, y - cy)
+    return min(x, y, size - x, size - y)
+
+
 def symbol_tile(size, symbol, body, ink):
-    """A square with rounded corners in the body colour, lit at the top left,
-    carrying its symbol; outside the corners stays pure white."""
+    """A square with rounded corners in the body colour inside a light rim,
+    lit at the top left, carrying its symbol; outside the corners stays pure
+    white."""
     corner = size / 8.0
     inside_symbol = SYMBOLS[symbol]
+    rim = mix(body, (255, 255, 255), RIM_LIGHT)
     light = mix(body, (255, 255, 255), 0.35)
     shade = mix(body, (0, 0, 0), 0.35)
+    # The bevel lies just inside the rim.
+    near = int(RIM_WIDTH)
+    far = size - 1 - int(RIM_WIDTH)
     rows = []
     for py in range(size):
         row = []
         for px in range(size):
-            tile = mark = 0
+            tile = mark = lining = 0
             for sy in range(SAMPLES):
                 for sx in range(SAMPLES):
                     x = px + (sx + 0.5) / SAMPLES
                     y = py + (sy + 0.5) / SAMPLES
-                    cx = min(max(x, corner), size - corner)
-                    cy = min(max(y, corner), size - corner)
-                    if (x - cx) ** 2 + (y - cy) ** 2 <= corner * corner:
+                    depth = depth_inside(x, y, size, corner)
+                    if depth >= 0:
                         tile += 1
-                        mark += inside_symbol(x / size, y / size)
+                        if depth < RIM_WIDTH:
+                            lining += 1
+                        else:
+                            mark += inside_symbol(x / size, y / size)
             n = SAMPLES * SAMPLES
             edge = body
-            if px == 0 or py == 0:
+            if px == near or py == near:
                 edge = light
-            elif px == size - 1 or py == size - 1:
+            elif px == far or py == far:
                 edge = shade
-            colour = mix(edge, ink, mark / n)
+            colour = mix(edge, ink, mark / max(1, tile - lining))
+            colour = mix(colour, rim, lining / max(1, tile))
             row.append(mix((255, 255, 255), colour, tile / n))
         rows.append(row)
     return rows

@@ -8,7 +8,10 @@ Fernandes (2009) at severity 1.0, applied to linear sRGB. Margins:
 - every two tile bodies differ by at least 10 L* in each of the four views,
   so lightness alone tells them apart, whatever hue survives;
 - every symbol differs from its body by at least 40 L* in each view;
-- every two symbols differ in at least 8 % of the tile's pixels.
+- every two symbols differ in at least 8 % of the tile's pixels;
+- the program's selection outline, a dark red bar in the gap beside a tile,
+  differs by at least 40 L* in each view from every pixel of the tile's
+  outermost rows and columns, the pixels it lies against.
 Run with --report to print the measured values.
 """
 import itertools
@@ -33,6 +36,8 @@ VIEWS = {
 BODY_MARGIN = 10.0
 INK_MARGIN = 40.0
 SHAPE_MARGIN = 0.08
+OUTLINE = (128, 0, 0)  # the program's outline brush
+OUTLINE_MARGIN = 40.0
 
 
 def read_bmp(path):
@@ -88,16 +93,27 @@ def analyse(rows):
     return body, ink, mask
 
 
+def border(rows):
+    """The distinct colours of a tile's outermost rows and columns."""
+    last = len(rows) - 1
+    return {rows[y][x] for y in range(last + 1) for x in range(last + 1) if x in (0, last) or y in (0, last)}
+
+
 def measure(name, size):
-    """For one set, per view: the closest two bodies and the weakest symbol, in
-    L*; and the smallest share of the pixels in which two symbols differ."""
+    """For one set, per view: the closest two bodies, the weakest symbol and
+    the outline against the closest border pixel, in L*; and the smallest
+    share of the pixels in which two symbols differ."""
     folder = os.path.join(make_art.ROOT, "sprites", name)
-    tiles = [analyse(read_bmp(os.path.join(folder, "Ball%d.bmp" % i))) for i in range(1, 7)]
+    pictures = [read_bmp(os.path.join(folder, "Ball%d.bmp" % i)) for i in range(1, 7)]
+    tiles = [analyse(rows) for rows in pictures]
+    borders = set().union(*(border(rows) for rows in pictures))
     views = {}
     for view in VIEWS:
         bodies = [lightness(body, view) for body, _, _ in tiles]
+        outline = lightness(OUTLINE, view)
         views[view] = (min(abs(a - b) for a, b in itertools.combinations(bodies, 2)),
-                       min(abs(lightness(body, view) - lightness(ink, view)) for body, ink, _ in tiles))
+                       min(abs(lightness(body, view) - lightness(ink, view)) for body, ink, _ in tiles),
+                       min(abs(lightness(pixel, view) - outline) for pixel in borders))
     shapes = min(len(a[2] ^ b[2]) for a, b in itertools.combinations(tiles, 2)) / (size * size)
     return views, shapes
 
@@ -125,9 +141,10 @@ class TileSetTest(unittest.TestCase):
     def test_every_two_tiles_differ_without_colour(self):
         for name, size in make_art.TILE_SETS:
             views, shapes = measure(name, size)
-            for view, (bodies, symbols) in views.items():
+            for view, (bodies, symbols, outline) in views.items():
                 self.assertGreaterEqual(bodies, BODY_MARGIN, (name, view))
                 self.assertGreaterEqual(symbols, INK_MARGIN, (name, view))
+                self.assertGreaterEqual(outline, OUTLINE_MARGIN, (name, view))
             self.assertGreaterEqual(shapes, SHAPE_MARGIN, name)
 
 
@@ -135,8 +152,9 @@ if __name__ == "__main__":
     if "--report" in sys.argv:
         for name, size in make_art.TILE_SETS:
             views, shapes = measure(name, size)
-            for view, (bodies, symbols) in views.items():
-                print("%-8s %-13s closest two tiles %.1f L*, weakest symbol %.1f L*" % (name, view, bodies, symbols))
+            for view, (bodies, symbols, outline) in views.items():
+                print("%-8s %-13s closest two tiles %.1f L*, weakest symbol %.1f L*, outline %.1f L*"
+                      % (name, view, bodies, symbols, outline))
             print("%-8s two symbols differ in at least %.1f %% of the pixels" % (name, 100 * shapes))
     else:
         unittest.main()

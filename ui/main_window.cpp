@@ -77,6 +77,59 @@ void SetFixedSize(int boardSize) {
   Game.GameSettings.Rows = boardSize * 5 + 12;
 }
 
+// The outer size of the window around a board of that many columns and rows.
+SIZE WindowSizeFor(int columns, int rows) {
+  RECT status = {};
+  GetWindowRect(StatusBar, &status);
+  const int statusHeight = status.bottom - status.top;
+  return {GetSystemMetrics(SM_CXFRAME) + columns * Game.CellPitch + 6,
+          GetSystemMetrics(SM_CYFRAME) + rows * Game.CellPitch + GetSystemMetrics(SM_CYMENU) +
+              GetSystemMetrics(SM_CYCAPTION) + statusHeight + 6};
+}
+
+// The work area of the monitor the window is on: its screen less the taskbar.
+RECT WorkArea() {
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromWindow(MainWindow, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return monitor.rcWork;
+  }
+  RECT primary = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &primary, 0);
+  return primary;
+}
+
+// The most cells of `pitch` pixels that fit in `room` pixels beside `frame`
+// pixels of window around them, at most a board's largest dimension.
+int CellsThatFit(int room, int frame, int pitch) {
+  const int cells = (room - frame) / pitch;
+  return cells < MAX_BOARD_DIM ? cells : MAX_BOARD_DIM;
+}
+
+// A window larger than its screen hides rows and the status bar where no
+// one can reach them. The board stays as the player chose it; the box names
+// the largest one that fits with these tiles.
+void WarnIfWindowCannotFit() {
+  const RECT area = WorkArea();
+  // The size asked for: the system may have cut it to the screen's.
+  const SIZE window = WindowSizeFor(Game.ActiveColumns, Game.ActiveRows);
+  if (window.cx <= area.right - area.left && window.cy <= area.bottom - area.top) return;
+  const SIZE frame = WindowSizeFor(0, 0);
+  const int columns = CellsThatFit(area.right - area.left, frame.cx, Game.CellPitch);
+  const int rows = CellsThatFit(area.bottom - area.top, frame.cy, Game.CellPitch);
+  if (columns < MIN_BOARD_DIM || rows < MIN_BOARD_DIM) {
+    std::snprintf(TextBuffer, sizeof TextBuffer,
+                  "The window is larger than the screen, and with these tiles no board "
+                  "fits.\n\nSmaller tiles are under Options > Shape.");
+  } else {
+    std::snprintf(TextBuffer, sizeof TextBuffer,
+                  "The window is larger than the screen.\n\nThe largest board that fits with these tiles "
+                  "is %d x %d (columns x rows). Options > Size > Custom takes any size from 6 to 29.",
+                  columns, rows);
+  }
+  MessageBoxA(MainWindow, TextBuffer, ClassName, MB_OK | MB_ICONINFORMATION);
+}
+
 // ---- Commands -------------------------------------------------------------
 
 void NewGameCommand(int) {
@@ -99,6 +152,7 @@ void OpenGameCommand(int) {
   UpdateStatusBar();
   Repaint();
   OpenMidiIfSoundOn();  // the game's settings may have switched sounds on
+  WarnIfWindowCannotFit();
 }
 
 void SaveGameCommand(int) {
@@ -151,6 +205,7 @@ void FixedSizeCommand(int id) {
   ResizeMainWindow();
   NewGame();
   Repaint();
+  WarnIfWindowCannotFit();
 }
 
 void CustomSizeCommand(int) {
@@ -159,6 +214,7 @@ void CustomSizeCommand(int) {
   ResizeMainWindow();
   NewGame();
   Repaint();
+  WarnIfWindowCannotFit();
 }
 
 void LevelCommand(int id) {
@@ -172,6 +228,7 @@ void ShapeCommand(int id) {
   ReloadTileSprites();
   ResizeMainWindow();
   Repaint();
+  WarnIfWindowCannotFit();
 }
 
 void ScoringCommand(int id) { Game.GameSettings.ScoringRule = id - IDM_SCORING_0; }
@@ -269,6 +326,24 @@ void OnInitMenuPopup(WPARAM wParam, LPARAM lParam) {
                      MF_BYCOMMAND);
 }
 
+// Moves the window as little as it takes to lie within the work area; one
+// larger than the area keeps its top left corner inside, so that its caption
+// and menu stay within reach. A minimised window keeps its place.
+void KeepWindowInWorkArea() {
+  RECT window;
+  if (IsIconic(MainWindow) || !GetWindowRect(MainWindow, &window)) return;
+  const RECT area = WorkArea();
+  int x = window.left;
+  int y = window.top;
+  if (window.right > area.right) x -= window.right - area.right;
+  if (window.bottom > area.bottom) y -= window.bottom - area.bottom;
+  if (x < area.left) x = area.left;
+  if (y < area.top) y = area.top;
+  if (x != window.left || y != window.top) {
+    SetWindowPos(MainWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace
 
 HWND BoardWindow() { return MainWindow ? MainWindow : CreatingWindow; }
@@ -304,13 +379,9 @@ int CreateMainWindow(HINSTANCE instance, int showCommand) {
 void ResizeMainWindow() {
   Game.ActiveColumns = Game.GameSettings.Columns;
   Game.ActiveRows = Game.GameSettings.Rows;
-  RECT status = {};
-  GetWindowRect(StatusBar, &status);
-  const int statusHeight = status.bottom - status.top;
-  const int width = GetSystemMetrics(SM_CXFRAME) + Game.ActiveColumns * Game.CellPitch + 6;
-  const int height = GetSystemMetrics(SM_CYFRAME) + Game.ActiveRows * Game.CellPitch +
-                     GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION) + statusHeight + 6;
-  SetWindowPos(MainWindow, HWND_TOP, 0, 0, width, height, SWP_NOMOVE);
+  const SIZE size = WindowSizeFor(Game.ActiveColumns, Game.ActiveRows);
+  SetWindowPos(MainWindow, HWND_TOP, 0, 0, size.cx, size.cy, SWP_NOMOVE);
+  KeepWindowInWorkArea();
 }
 
 int RunMessageLoop() {

@@ -83,7 +83,8 @@ void InitDialog(HWND dialog) {
   char name[PLAYER_NAME_SIZE + 1] = {};
   std::memcpy(name, PlayerName, PLAYER_NAME_SIZE);
   SetDlgItemTextA(dialog, IDC_NAME_FIELD, name);
-  SendDlgItemMessageA(dialog, IDC_NAME_FIELD, EM_LIMITTEXT, 14, 0);
+  // The field takes no more than a record keeps, so nothing typed is lost.
+  SendDlgItemMessageA(dialog, IDC_NAME_FIELD, EM_LIMITTEXT, MAX_NAME_LENGTH, 0);
   for (int i = 0; i < 4; ++i) {
     SendDlgItemMessageA(dialog, IDC_LEVEL_LIST, CB_INSERTSTRING, static_cast<WPARAM>(-1),
                         reinterpret_cast<LPARAM>(LevelNames[i]));

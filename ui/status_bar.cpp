@@ -14,8 +14,32 @@ int ColourCounts[8];
 
 namespace {
 
+constexpr int COLOUR_PART = 2;
+// The control draws a part's text this far inside the part's left edge.
+constexpr int PART_TEXT_INSET = 3;
+
 void SetPart(int part, const char* text) {
   SendMessageA(StatusBar, SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text));
+}
+
+// Whether a text fits the colour part as the bar draws it: in the bar's own
+// font, within the part less its edges on both sides and the text's inset.
+// A text wider than that is cut on the left, and what remains of it reads as
+// other numbers.
+bool FitsColourPart(const char* text, int length) {
+  RECT part = {};
+  if (!StatusBar || !SendMessageA(StatusBar, SB_GETRECT, COLOUR_PART, reinterpret_cast<LPARAM>(&part))) {
+    return false;
+  }
+  const int room = part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - PART_TEXT_INSET;
+  HDC dc = GetDC(StatusBar);
+  HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(StatusBar, WM_GETFONT, 0, 0));
+  HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+  SIZE extent = {};
+  const BOOL measured = GetTextExtentPoint32A(dc, text, length, &extent);
+  if (previous) SelectObject(dc, previous);
+  ReleaseDC(StatusBar, dc);
+  return measured && extent.cx <= room;
 }
 
 }  // namespace
@@ -47,10 +71,11 @@ void FormatColourCounts() {
     length += std::snprintf(TextBuffer + length, sizeof TextBuffer - length, "%d+", ColourCounts[k]);
     total += ColourCounts[k];
   }
-  // Twenty pixels a character, tabs included, against the board's width.
-  if (length * 20 < Game.ActiveColumns * Game.CellPitch) {
-    std::snprintf(TextBuffer + length - 1, sizeof TextBuffer - (length - 1), "=%d", total);
-  } else {
+  const int lastPlus = length - 1;
+  const int listLength =
+      lastPlus + std::snprintf(TextBuffer + lastPlus, sizeof TextBuffer - lastPlus, "=%d", total);
+  // The two tabs only place the text; they take no room of their own.
+  if (!FitsColourPart(TextBuffer + 2, listLength - 2)) {
     std::snprintf(TextBuffer, sizeof TextBuffer, "\t\t%d", total);
   }
 }
@@ -64,7 +89,7 @@ void UpdateStatusBar() {
   std::snprintf(TextBuffer, sizeof TextBuffer, "\tScore: %d", static_cast<int>(Game.Score));
   SetPart(1, TextBuffer);
   FormatColourCounts();
-  SetPart(2, TextBuffer);
+  SetPart(COLOUR_PART, TextBuffer);
 }
 
 }  // namespace mq

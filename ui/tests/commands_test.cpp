@@ -14,15 +14,6 @@
 namespace mqtest {
 namespace {
 
-std::string MessageText;
-
-void ReadMessageAndClose(HWND box) {
-  char text[600] = {};
-  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-  MessageText = text;
-  PressOk(box);
-}
-
 long FileSize(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
@@ -33,7 +24,7 @@ class CommandsTest : public MainWindowTest {
  protected:
   void SetUp() override {
     MainWindowTest::SetUp();
-    MessageText.clear();
+    BoxText.clear();
     LoadBoard({"113344", "113344", "225511", "225511", "334422", "334422"});
   }
   void SnapshotBoard() { std::memcpy(board_, mq::Game.Board, sizeof board_); }
@@ -61,7 +52,7 @@ TEST_F(CommandsTest, SavedGameOpensAgainWithItsHistory) {
   RunCommand(IDM_SAVE);
   ASSERT_EQ(PendingDialogActions(), 0);
   EXPECT_EQ(FileSize(ChosenFile), mq::SAVED_GAME_SIZE);
-  EXPECT_EQ(MessageText, "");
+  EXPECT_EQ(BoxText, "");
 
   RemoveGroupAt(2, 0);
   RunCommand(IDM_SHAPE_ELLIPSE);
@@ -72,7 +63,7 @@ TEST_F(CommandsTest, SavedGameOpensAgainWithItsHistory) {
   EXPECT_EQ(mq::Game.MoveCount, 1);
   EXPECT_EQ(mq::Game.Score, 12);
   EXPECT_EQ(StatusText(1), "\tScore: 12");
-  EXPECT_EQ(MessageText, "");
+  EXPECT_EQ(BoxText, "");
   RunCommand(IDM_UNDO);
   EXPECT_EQ(mq::BoardAt(0, 0), 1);
 }
@@ -115,7 +106,7 @@ TEST_F(CommandsTest, OpenedGameShowsItsOwnTileShape) {
   WhenDialog(nullptr, ChooseFileToOpen);
   RunCommand(IDM_OPEN);
   ASSERT_EQ(PendingDialogActions(), 0);
-  ASSERT_EQ(MessageText, "");
+  ASSERT_EQ(BoxText, "");
   const ShapeView opened = ShapeView::Take(IDM_SHAPE_SMALL_ELLIPSE);
   EXPECT_EQ(opened.Mark & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
   EXPECT_EQ(opened.Pitch, 20);
@@ -132,10 +123,10 @@ TEST_F(CommandsTest, UnreadableGameIsReportedAndChangesNothing) {
   RemoveGroupAt(0, 0);
   SnapshotBoard();
   WhenDialog(nullptr, ChooseFileToOpen);
-  WhenDialog("Marblequake", ReadMessageAndClose);
+  WhenDialog("Marblequake", ReadBoxAndClose);
   RunCommand(IDM_OPEN);
   ASSERT_EQ(PendingDialogActions(), 0);
-  EXPECT_NE(MessageText.find("broken.mqz"), std::string::npos) << MessageText;
+  EXPECT_NE(BoxText.find("broken.mqz"), std::string::npos) << BoxText;
   EXPECT_TRUE(BoardUnchanged());
   EXPECT_EQ(mq::Game.MoveCount, 1);
   EXPECT_EQ(mq::Game.Score, 12);
@@ -147,11 +138,11 @@ TEST_F(CommandsTest, FailedSaveIsReported) {
   HANDLE file = CreateFileA(ChosenFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   WhenDialog(nullptr, ChooseFileToSave);
   WhenDialog(nullptr, AnswerYes);  // the dialog's own question: replace the file?
-  WhenDialog("Marblequake", ReadMessageAndClose);
+  WhenDialog("Marblequake", ReadBoxAndClose);
   RunCommand(IDM_SAVE);
   CloseHandle(file);
   EXPECT_EQ(PendingDialogActions(), 0);
-  EXPECT_NE(MessageText.find("locked.mqz"), std::string::npos) << MessageText;
+  EXPECT_NE(BoxText.find("locked.mqz"), std::string::npos) << BoxText;
   EXPECT_EQ(FileSize(ChosenFile), 0);
 }
 
@@ -163,7 +154,7 @@ TEST_F(CommandsTest, CancelledFileDialogsChangeNothing) {
   RunCommand(IDM_SAVE);
   EXPECT_EQ(PendingDialogActions(), 0);
   EXPECT_TRUE(BoardUnchanged());
-  EXPECT_EQ(MessageText, "");
+  EXPECT_EQ(BoxText, "");
 }
 
 TEST_F(CommandsTest, UndoRedoReplayRestoreTheBoards) {
@@ -273,7 +264,7 @@ class FirstUseTest : public CommandsTest {
     ResetProgramState();
     mq::Game.GameSettings.SoundOff = 1;
     ASSERT_NE(OpenMainWindow(), nullptr);
-    MessageText.clear();
+    BoxText.clear();
     LoadBoard({"113344", "113344", "225511", "225511", "334422", "334422"});
   }
 };
@@ -300,7 +291,7 @@ TEST_F(FirstUseTest, TheFileDialogsAndTheSoundLibraryLoadWhenFirstNeeded) {
     EXPECT_EQ(mq::Game.MoveCount, 1) << round;
   }
   EXPECT_EQ(PendingDialogActions(), 0);
-  EXPECT_EQ(MessageText, "");
+  EXPECT_EQ(BoxText, "");
   RunCommand(IDM_SOUND);
   mq::AwaitMidiDevice();
   EXPECT_TRUE(Loaded("WINMM.DLL"));
@@ -312,12 +303,11 @@ TEST_F(FirstUseTest, AMissingDialogLibraryIsReportedAndChangesNothing) {
   RemoveGroupAt(0, 0);
   SnapshotBoard();
   for (int command : {IDM_OPEN, IDM_SAVE}) {
-    MessageText.clear();
-    WhenDialog("Marblequake", ReadMessageAndClose);
+    BoxText.clear();
+    WhenDialog("Marblequake", ReadBoxAndClose);
     RunCommand(command);
     EXPECT_EQ(PendingDialogActions(), 0);
-    EXPECT_NE(MessageText.find("mq-no-such-library.dll could not be loaded"), std::string::npos)
-        << MessageText;
+    EXPECT_NE(BoxText.find("mq-no-such-library.dll could not be loaded"), std::string::npos) << BoxText;
     EXPECT_STREQ(mq::FilePath, "");
     EXPECT_TRUE(BoardUnchanged());
     EXPECT_EQ(mq::Game.MoveCount, 1);

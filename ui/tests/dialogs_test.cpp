@@ -303,7 +303,7 @@ TEST_F(ScoresDialogTest, NameFieldLiesOnTheNewRecordLinePrefilled) {
 
   ASSERT_TRUE(view.NameVisible);
   EXPECT_EQ(view.NameText, "Anonymus");
-  EXPECT_EQ(view.NameLimit, 14);
+  EXPECT_EQ(view.NameLimit, 13);
   const RECT& line = view.LineRects[3];
   EXPECT_EQ(view.NameRect.left, line.left + 46);
   EXPECT_EQ(view.NameRect.top, line.top);
@@ -362,7 +362,7 @@ TEST_F(ScoresDialogTest, TheNameTakesAtMostThirteenCharacters) {
   });
   RunDialog(driver, IDD_HIGH_SCORES, ScoresDlgProc);
   ExpectDriverDone(driver);
-  EXPECT_EQ(typed, "ABCDEFGHIJKLMN") << "the field takes 14";
+  EXPECT_EQ(typed, "ABCDEFGHIJKLM") << "the field takes what the record keeps";
   EXPECT_STREQ(PlayerName, "ABCDEFGHIJKLM");
   EXPECT_STREQ(HighScoreTables[83].Name, "ABCDEFGHIJKLM");
 }

@@ -259,6 +259,15 @@ void PressCancel(HWND dialog) { PressButton(dialog, IDCANCEL); }
 
 void AnswerYes(HWND box) { PressButton(box, IDYES); }
 
+std::string BoxText;
+
+void ReadBoxAndClose(HWND box) {
+  char text[600] = {};
+  GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+  BoxText = text;
+  PressOk(box);
+}
+
 std::string ChosenFile;
 
 void ChooseFileToOpen(HWND dialog) {

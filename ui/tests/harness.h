@@ -78,6 +78,9 @@ void PressCancel(HWND dialog);
 // Posts WM_COMMAND with `id` to the dialog, as a button click would.
 void PressButton(HWND dialog, int id);
 void AnswerYes(HWND box);
+// A message box: its text kept in BoxText, then OK.
+extern std::string BoxText;
+void ReadBoxAndClose(HWND box);
 // The Open and Save dialogs: type ChosenFile in and press OK.
 extern std::string ChosenFile;
 void ChooseFileToOpen(HWND dialog);

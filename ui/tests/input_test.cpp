@@ -1,6 +1,7 @@
 // Presses, releases and timer expiries as the window receives them, and the
 // three status bar texts.
 #include <cstring>
+#include <string>
 
 #include "app.h"
 #include "game/game_state.h"
@@ -190,7 +191,7 @@ TEST_F(StatusTest, ColourCountsListWhenTheyFitAndTotalOtherwise) {
   mq::Game.GameSettings.Level = 0;  // three colours
   LoadBoard({"1111111111", "2222222222", "3333333333", "1111111111", "2222222222", "3333333333"});
   EXPECT_EQ(StatusText(2), "\t\t20+20+20=60");
-  mq::Game.GameSettings.Level = 3;  // six colours, two digits each would not fit in 340 pixels
+  mq::Game.GameSettings.Level = 3;  // six counts of two digits are wider than a third of 346 pixels
   LoadBoard({"1111111111", "2222222222", "3333333333", "4444444444", "5555555555", "6666666666"});
   EXPECT_EQ(StatusText(2), "\t\t60");
 }
@@ -198,12 +199,49 @@ TEST_F(StatusTest, ColourCountsListWhenTheyFitAndTotalOtherwise) {
 TEST_F(StatusTest, ElevenColumnBoardAtBothPitches) {
   mq::Game.GameSettings.Level = 0;
   LoadBoard({"11111111111", "11111111111", "22222222222", "22222222222", "33333333333", "33333333333"});
-  // Eleven characters count 220 pixels.
+  // A third of 380 pixels holds the list, of 336 too, of 226 not.
   EXPECT_EQ(StatusText(2), "\t\t22+22+22=66");
-  RunCommand(IDM_SHAPE_ELLIPSE);  // 330 pixels wide
+  RunCommand(IDM_SHAPE_ELLIPSE);
   EXPECT_EQ(StatusText(2), "\t\t22+22+22=66");
-  RunCommand(IDM_SHAPE_SMALL_ELLIPSE);  // 220 pixels: not less than the text
+  RunCommand(IDM_SHAPE_SMALL_ELLIPSE);
   EXPECT_EQ(StatusText(2), "\t\t66");
+}
+
+// The width of a text in the status bar's font, against the room the colour
+// part gives it: the part less its one-pixel edges and the 3 pixels the
+// control leaves before the text.
+bool FitsColourPart(const std::string& text) {
+  HDC dc = GetDC(mq::StatusBar);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(mq::StatusBar, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(mq::StatusBar, dc);
+  RECT part = {};
+  SendMessageA(mq::StatusBar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
+  return size.cx <= part.right - part.left - 2 - 3;
+}
+
+// At every level, at the three fixed sizes and the smallest and largest
+// custom ones, the third part shows the list whole or the total alone.
+TEST_F(StatusTest, ColourCountsFitTheirPartOrShowTheTotalAlone) {
+  const SIZE boards[] = {{11, 12}, {16, 17}, {21, 22}, {6, 6}, {29, 29}};
+  int lists = 0;
+  for (int level = 0; level < 4; ++level) {
+    for (const SIZE& board : boards) {
+      mq::Game.GameSettings.Level = level;
+      mq::Game.GameSettings.Columns = board.cx;
+      mq::Game.GameSettings.Rows = board.cy;
+      mq::ResizeMainWindow();
+      mq::NewGame();
+      const std::string shown = StatusText(2).substr(2);
+      const bool list = shown.find('=') != std::string::npos;
+      lists += list;
+      EXPECT_TRUE(list ? FitsColourPart(shown) : shown.find_first_not_of("0123456789") == std::string::npos)
+          << "level " << level << ", " << board.cx << "x" << board.cy << ": " << shown;
+    }
+  }
+  EXPECT_GT(lists, 0);
 }
 
 TEST_F(StatusTest, ScoreTextAndName) {

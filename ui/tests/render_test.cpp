@@ -298,6 +298,72 @@ TEST_F(SpriteTest, TintReachesEveryPixelOfTheLargestTile) {
   EXPECT_EQ(untinted, 0);
 }
 
+bool FitsWorkArea(const RECT& window) {
+  RECT area;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  return window.right - window.left <= area.right - area.left &&
+         window.bottom - window.top <= area.bottom - area.top;
+}
+
+void ChooseLargestCustomSize(HWND dialog) {
+  SendDlgItemMessageA(dialog, IDC_COLUMNS_LIST, CB_SETCURSEL, mq::MAX_BOARD_DIM - mq::MIN_BOARD_DIM, 0);
+  SendDlgItemMessageA(dialog, IDC_ROWS_LIST, CB_SETCURSEL, mq::MAX_BOARD_DIM - mq::MIN_BOARD_DIM, 0);
+  PressOk(dialog);
+}
+
+// After every size and shape command, 48-pixel tiles included, a window that
+// stood at the bottom right corner is moved back just inside it, unresized;
+// one larger than the work area keeps its top left corner inside, and one box
+// names a board that does fit. At start no box shows.
+TEST_F(SpriteTest, WindowStaysWithinTheWorkArea) {
+  for (int colour = 1; colour <= 6; ++colour) WriteBall(colour, 48, 48, 0x808080);
+  RECT area, r;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  SetAutoCancelDialogs(true);  // an unexpected box must not hang the run
+  int frame = 0, tooLarge = 0;
+  for (int shape = IDM_SHAPE_RECTANGLE; shape <= IDM_SHAPE_CUSTOM; ++shape) {
+    RunCommand(shape);  // its box, with the size before, is cancelled
+    for (int size = IDM_SIZE_SMALL; size <= IDM_SIZE_CUSTOM; ++size) {
+      SetWindowPos(Window(), nullptr, area.right - 40, area.bottom - 40, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+      if (size == IDM_SIZE_CUSTOM) WhenDialog(nullptr, ChooseLargestCustomSize);
+      WhenDialog("Marblequake", ReadBoxAndClose);
+      BoxText.clear();
+      RunCommand(size);
+      const bool boxShown = PendingDialogActions() == 0;
+      ClearDialogActions();
+      GetWindowRect(Window(), &r);
+      const std::string context = std::to_string(shape) + " " + std::to_string(size) + " " + BoxText;
+      if (FitsWorkArea(r)) {
+        // The system may cut a window larger than the screen, so only here.
+        const int rest = r.bottom - r.top - mq::Game.ActiveRows * mq::Game.CellPitch;
+        if (frame == 0) frame = rest;
+        EXPECT_EQ(rest, frame) << context;
+        EXPECT_TRUE(r.right == area.right && r.bottom == area.bottom && !boxShown) << context;
+        continue;
+      }
+      ++tooLarge;
+      EXPECT_TRUE(r.left >= area.left && r.top == area.top && boxShown) << context;
+      int columns = 0, rows = 0;
+      const size_t at = BoxText.rfind(" is ");
+      ASSERT_NE(at, std::string::npos) << context;
+      ASSERT_EQ(std::sscanf(BoxText.c_str() + at, " is %d x %d", &columns, &rows), 2) << context;
+      mq::Game.GameSettings.Columns = columns;
+      mq::Game.GameSettings.Rows = rows;
+      mq::ResizeMainWindow();
+      GetWindowRect(Window(), &r);
+      EXPECT_TRUE(FitsWorkArea(r)) << context;
+    }
+  }
+  EXPECT_GT(tooLarge, 0) << "a screen larger than a 29 x 29 board of 48-pixel tiles";
+  mq::Game.GameSettings.Columns = mq::Game.GameSettings.Rows = mq::MAX_BOARD_DIM;
+  CloseMainWindow();
+  WhenDialog("Marblequake", ReadBoxAndClose);
+  ASSERT_NE(OpenMainWindow(), nullptr);
+  GetWindowRect(Window(), &r);
+  EXPECT_FALSE(FitsWorkArea(r));
+  EXPECT_EQ(PendingDialogActions(), 1) << BoxText;
+}
+
 TEST_F(SpriteTest, NoFilesAtAllKeepTheDefaultGeometry) {
   RunCommand(IDM_SHAPE_CUSTOM);
   EXPECT_EQ(P(), 30);
