@@ -2,6 +2,7 @@
 // files) from the command line, with the game's own rules.
 #include <strings.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -285,6 +286,11 @@ int ReadStateFile(const char* path) {
 }  // namespace mqz
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past a file size limit a write then fails and is undone, instead of the
+  // program being killed in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   MqzPlatform platform;
   mq::SetPlatform(&platform);
   if (argc < 2) {
