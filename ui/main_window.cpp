@@ -44,7 +44,8 @@ void OpenMidiIfSoundOn() {
 // still sounding.
 void EndSoundsAtExit() {
   constexpr int NOTE_ON = 0x90;
-  for (int timer : {IDT_HIGH_SCORE, IDT_NO_HIGH_SCORE}) {
+  constexpr int END_TIMERS[] = {IDT_HIGH_SCORE, IDT_NO_HIGH_SCORE};
+  for (int timer : END_TIMERS) {
     if (KillTimer(MainWindow, static_cast<UINT_PTR>(timer))) SendMidi(NOTE_ON, timer, 0);
   }
 }

@@ -8,6 +8,7 @@
 #include "app.h"
 #include "dialog_driver.h"
 #include "game/game_state.h"
+#include "game/platform.h"
 #include "harness.h"
 #include "resource.h"
 #include "storage/high_scores.h"
@@ -198,6 +199,32 @@ TEST_F(PersistTest, AFailedWriteAtExitOffersRetryAndCancel) {
       EXPECT_NE(messages[0].find(system), std::string::npos) << messages[0];
     }
   }
+}
+
+// The Windows file calls under the writer: a new file only where no name
+// exists, a write in place that keeps nothing of the old end, and a replace
+// over an existing file.
+TEST(WindowsFilesTest, NewOverwriteAndReplace) {
+  const std::string a = TempPath("files_a.bin"), b = TempPath("files_b.bin");
+  const unsigned char longer[] = "0123456789", shorter[] = "abc";
+  DeleteFileA(a.c_str());
+  DeleteFileA(b.c_str());
+  mq::Platform& files = mq::Host();
+  EXPECT_EQ(files.WriteNewFile(a.c_str(), longer, 10), mq::NewFileResult::Written);
+  EXPECT_EQ(files.WriteNewFile(a.c_str(), shorter, 3), mq::NewFileResult::Exists);
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
+  EXPECT_EQ(files.WriteNewFile(TempPath("no\\such\\folder").c_str(), shorter, 3),
+            mq::NewFileResult::NotCreated);
+
+  EXPECT_TRUE(files.OverwriteFile(a.c_str(), shorter, 3));
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(shorter, shorter + 3));
+  EXPECT_FALSE(files.OverwriteFile(b.c_str(), shorter, 3)) << "no file to write over";
+
+  ASSERT_EQ(files.WriteNewFile(b.c_str(), longer, 10), mq::NewFileResult::Written);
+  EXPECT_TRUE(files.MoveFileOver(b.c_str(), a.c_str()));
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
+  EXPECT_EQ(FileSize(b), -1);
+  DeleteFileA(a.c_str());
 }
 
 // Another copy of the game writes the settings file while this window runs,
