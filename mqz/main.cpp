@@ -132,6 +132,7 @@ int ReadInto(const char* path, bool settingsFlag, FileKind& kind) {
   if (const int status = TellKind(path, settingsFlag, kind)) return status;
   const int result = mq::TransferStateFile(kind.Settings ? mq::TS_SETTINGS : 0);
   if (result != mq::TS_DONE) return FileError(path, mq::TransferFailureReason());
+  if (mq::TransferReadNote()[0] != '\0') std::fprintf(stderr, "mqz: %s: %s\n", path, mq::TransferReadNote());
   // As the window does after opening a game: the board in play takes the file's size.
   mqz::ResizeBoardInPlay();
   return 0;

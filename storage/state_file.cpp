@@ -43,6 +43,7 @@ unsigned char FileImage[FILE_IMAGE_CAPACITY];
 unsigned char OldImage[OLD_IMAGE_CAPACITY];
 char ProgramPath[MAX_PROGRAM_PATH + 1];
 char FailureReason[160];
+char ReadNote[160];
 
 // Scratch copies a read fills before anything is accepted.
 GameState Candidate;
@@ -148,10 +149,10 @@ void ReadHistory(ByteReader& r, GameState& g) {
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // The bounds the game itself relies on, whatever the history check says:
-// counts within what the file holds, an index that starts at 0, rises with
+// counts within the index, an index that starts at 0, rises with
 // every move and stays inside the log.
 bool HistoryFitsArrays(const GameState& g) {
-  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= STORED_MOVE_INDEX) return false;
+  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= MOVE_INDEX_CAPACITY) return false;
   if (g.MoveIndex[0] != 0) return false;
   for (int m = 1; m <= g.MoveTotal; ++m) {
     if (g.MoveIndex[m] < g.MoveIndex[m - 1] + 2 || g.MoveIndex[m] > LOG_CAPACITY) return false;
@@ -199,6 +200,7 @@ bool AcceptCandidate(GameState& c, bool hasHistory) {
     c.MoveCount = c.MoveTotal = c.LogCursor = 0;
     return true;
   }
+  const int32_t fileCount = c.MoveCount, fileTotal = c.MoveTotal;
   if (TrimHistory(c) > 0 && c.GameOver) {
     // Gone back before the end: the bonus was never earned there.
     AddScore(c, -c.EndBonus);
@@ -209,6 +211,11 @@ bool AcceptCandidate(GameState& c, bool hasHistory) {
     c.MoveCount = c.MoveTotal = 0;
     c.MoveIndex[0] = 0;
     c.LogCursor = 0;
+  }
+  if (c.MoveCount != fileCount || c.MoveTotal != fileTotal) {
+    std::snprintf(ReadNote, sizeof ReadNote,
+                  "the history was cut to %d applied and %d recorded moves of %d and %d", c.MoveCount,
+                  c.MoveTotal, fileCount, fileTotal);
   }
   return true;
 }
@@ -488,6 +495,7 @@ void SetProgramPath(const char* path) {
 
 int TransferState(int flags) {
   FailureReason[0] = '\0';
+  ReadNote[0] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   if (settings) {
     if (!DeriveSettingsPath()) {
@@ -502,12 +510,15 @@ int TransferState(int flags) {
 
 int TransferStateFile(int flags) {
   FailureReason[0] = '\0';
+  ReadNote[0] = '\0';
   FilePath[FILE_PATH_SIZE - 1] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   return (flags & TS_WRITE) != 0 ? WriteState(settings) : ReadState(settings, false);
 }
 
 const char* TransferFailureReason() { return FailureReason; }
+
+const char* TransferReadNote() { return ReadNote; }
 
 long StateFileSize(int32_t version, bool settings) {
   return version < OLDEST_VERSION || version > NEWEST_VERSION ? 0 : LayoutSize(version, settings);

@@ -41,4 +41,8 @@ long StateFileSize(int32_t version, bool settings);
 // Why the last TransferState did not succeed, as one short sentence.
 const char* TransferFailureReason();
 
+// What the last read accepted but could not keep whole (a history cut to
+// the part that replays), as one short sentence; empty when nothing.
+const char* TransferReadNote();
+
 }  // namespace mq

@@ -3,6 +3,7 @@
 // ends played in the real window.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app.h"
