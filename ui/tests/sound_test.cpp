@@ -425,6 +425,7 @@ TEST_F(SoundTest, ClosingTheWindowEndsEverySoundingNoteBeforeClosingTheOutput) {
   };
   for (const Case& c : cases) {
     if (!mqtest::Window()) {
+      mqtest::ResetProgramState();
       ASSERT_NE(mqtest::OpenMainWindow(), nullptr);
       MidiDevice(1);
       AwaitMidiDevice();
