@@ -55,6 +55,15 @@ class FinishedGames : public ::testing::Test {
     Game.ActiveRows = Game.GameSettings.Rows;
   }
 
+  // An empty custom board of 6 by 6 at the easiest level.
+  static void EmptySmallBoard() {
+    Game.GameSettings.Columns = Game.ActiveColumns = 6;
+    Game.GameSettings.Rows = Game.ActiveRows = 6;
+    Game.GameSettings.BoardSize = 3;
+    Game.GameSettings.Level = 0;
+    std::memset(Game.Board, 0, sizeof Game.Board);
+  }
+
   TickingPlatform platform_;
   testing::ScopedPlatform scoped_{&platform_};
 };
@@ -105,11 +114,7 @@ TEST_F(FinishedGames, StayFinishedThroughEveryWriteAndRead) {
 // read as its board says: in play. It still counts as handled, so finishing
 // it enters no table.
 TEST_F(FinishedGames, SayingFinishedWithAGroupLeftIsReadAsInPlay) {
-  Game.GameSettings.Columns = Game.ActiveColumns = 6;
-  Game.GameSettings.Rows = Game.ActiveRows = 6;
-  Game.GameSettings.BoardSize = 3;
-  Game.GameSettings.Level = 0;
-  std::memset(Game.Board, 0, sizeof Game.Board);
+  EmptySmallBoard();
   BoardAt(0, 4) = BoardAt(0, 5) = 2;
   Game.Score = 500;
   Game.GameOver = 1;  // written as SavedGameOver
@@ -130,10 +135,7 @@ TEST_F(FinishedGames, SayingFinishedWithAGroupLeftIsReadAsInPlay) {
 // The mirror case: a file that says in play is in play, even on a board
 // with no group left; nothing of an end is made up.
 TEST_F(FinishedGames, SayingInPlayWithNoGroupLeftIsReadAsInPlay) {
-  Game.GameSettings.Columns = Game.ActiveColumns = 6;
-  Game.GameSettings.Rows = Game.ActiveRows = 6;
-  Game.GameSettings.Level = 0;
-  std::memset(Game.Board, 0, sizeof Game.Board);
+  EmptySmallBoard();
   BoardAt(0, 5) = 1;
   BoardAt(1, 5) = 2;
   Game.Score = 500;
@@ -147,11 +149,7 @@ TEST_F(FinishedGames, SayingInPlayWithNoGroupLeftIsReadAsInPlay) {
 // A finished game whose applied moves follow a move of fewer than two tiles
 // goes back before that move, where the end bonus was never earned.
 TEST_F(FinishedGames, TrimmedBackFromTheEndLosesTheEndBonus) {
-  Game.GameSettings.Columns = Game.ActiveColumns = 6;
-  Game.GameSettings.Rows = Game.ActiveRows = 6;
-  Game.GameSettings.BoardSize = 3;
-  Game.GameSettings.Level = 0;
-  std::memset(Game.Board, 0, sizeof Game.Board);
+  EmptySmallBoard();
   BoardAt(0, 3) = 2;
   BoardAt(0, 4) = BoardAt(0, 5) = 1;
   const std::vector<uint8_t> start(Game.Board, Game.Board + GRID_CELLS);

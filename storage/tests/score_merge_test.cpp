@@ -44,6 +44,15 @@ Table FileTable(const std::vector<unsigned char>& file) {
   return t;
 }
 
+// The table with one more record in its place, the lowest falling out.
+Table With(Table t, std::pair<std::string, int> record) {
+  auto at = t.begin();
+  while (at != t.end() && at->second >= record.second) ++at;
+  t.insert(at, record);
+  if (t.size() > 10) t.pop_back();
+  return t;
+}
+
 class ScoreMergeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -85,38 +94,8 @@ TEST_F(ScoreMergeTest, BothWritersChangesReachTheFile) {
       {"cleared on disk", {{"A", 100}, {"B", 90}}, {}, {{"A", 100}, {"B", 90}, {"M", 95}}, {{"M", 95}}},
       {"added here", {{"A", 100}}, {{"A", 100}}, {{"M", 150}, {"A", 100}}, {{"M", 150}, {"A", 100}}},
       {"cleared here", {{"A", 100}}, {{"A", 100}, {"X", 50}}, {}, {{"X", 50}}},
-      {"both added to a full table",
-       full,
-       {{"A", 100},
-        {"B", 90},
-        {"X", 85},
-        {"C", 80},
-        {"D", 70},
-        {"E", 60},
-        {"F", 50},
-        {"G", 40},
-        {"H", 30},
-        {"I", 20}},
-       {{"A", 100},
-        {"M", 95},
-        {"B", 90},
-        {"C", 80},
-        {"D", 70},
-        {"E", 60},
-        {"F", 50},
-        {"G", 40},
-        {"H", 30},
-        {"I", 20}},
-       {{"A", 100},
-        {"M", 95},
-        {"B", 90},
-        {"X", 85},
-        {"C", 80},
-        {"D", 70},
-        {"E", 60},
-        {"F", 50},
-        {"G", 40},
-        {"H", 30}}},
+      {"both added to a full table", full, With(full, {"X", 85}), With(full, {"M", 95}),
+       With(With(full, {"X", 85}), {"M", 95})},
       {"the same record on both sides", {}, {{"S", 70}, {"X", 60}}, {{"S", 70}}, {{"S", 70}, {"X", 60}}},
       {"an equal score from the other writer goes below",
        {},
