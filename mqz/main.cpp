@@ -1,5 +1,6 @@
 // mqz: shows and plays Marblequake state files (saved games and settings
 // files) from the command line, with the game's own rules.
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -231,6 +232,11 @@ int RunCommand(int argc, char** argv, MqzPlatform& platform) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past a file size limit a write then fails and is undone, instead of the
+  // program being killed in the middle of it.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   MqzPlatform platform;
   mq::SetPlatform(&platform);
   return mqz::FinishOutput(RunCommand(argc, argv, platform));

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "game/platform.h"
@@ -88,6 +89,7 @@ int ReadStateFile(const char* path, bool settingsFlag, FileKind& kind) {
   const int result = mq::TransferStateFile(kind.Settings ? mq::TS_SETTINGS : 0);
   mq::SetPlatform(previous);
   if (result != mq::TS_DONE) return Failure(path, mq::TransferFailureReason());
+  if (mq::TransferReadNote()[0] != '\0') std::fprintf(stderr, "mqz: %s: %s\n", path, mq::TransferReadNote());
   // As the window does after opening a game: the board in play takes the file's size.
   ResizeBoardInPlay();
   return 0;

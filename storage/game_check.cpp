@@ -8,6 +8,10 @@ namespace {
 
 constexpr int FILE_MOVE_LIMIT = 224;  // the state file holds MoveIndex[0..224]
 constexpr int MAX_TILES = MAX_BOARD_DIM * MAX_BOARD_DIM;
+constexpr int MAX_MOVES = MAX_TILES / 2;
+// Undo attempts the search for lost move boundaries may make before it
+// gives up: a log that needs more is not read as certain.
+constexpr int BOUNDARY_SEARCH_BUDGET = 20000;
 
 // The candidate's game, played back and forth. Too big for the stack.
 GameState Replay;
@@ -59,6 +63,70 @@ bool UndoChecked(GameState& g) {
   return true;
 }
 
+// After an undo: the cells put back are exactly one whole group, as the
+// move must have removed.
+bool RestoredOneWholeGroup(GameState& g, int first, int end) {
+  const RemovedCell& pressed = g.RemovedCellLog[first];
+  SelectGroup(g, pressed.Column, pressed.Row);
+  if (g.SelectedCount != end - first) return false;
+  for (int e = first; e < end; ++e) {
+    const RemovedCell& cell = g.RemovedCellLog[e];
+    if (g.MarkGrid[CellIndex(cell.Column, cell.Row)] == 0) return false;
+  }
+  return true;
+}
+
+// The search back from the stored board for the boundaries of the moves
+// the file has no index for: every reading of the log that takes all those
+// moves back, one whole group at a time, to the last boundary it holds.
+struct BoundarySearch {
+  GameState Work;
+  int KnownMove = 0;  // MoveIndex[KnownMove] and all before it are known
+  int Budget = 0;
+  int Readings = 0;
+  uint16_t Found[MOVE_INDEX_CAPACITY] = {};
+  uint8_t Boards[MOVE_INDEX_CAPACITY][GRID_CELLS] = {};
+
+  // Takes back move `move`, whose entries end at Work.MoveIndex[move], from
+  // every start the log allows. Stops at a second reading.
+  void TakeBack(int move) {
+    GameState& g = Work;
+    const int end = g.MoveIndex[move];
+    if (move == KnownMove) {
+      if (end == Found[KnownMove]) {
+        if (++Readings == 1) std::memcpy(Found, g.MoveIndex, sizeof Found);
+      }
+      return;
+    }
+    // Two entries at least for each move still to take back.
+    const int lowest = Found[KnownMove] + 2 * (move - 1 - KnownMove);
+    const uint8_t colour = end > 0 ? g.RemovedCellLog[end - 1].Colour & 0x0F : 0;
+    for (int first = end - 1; first >= lowest && first >= 0; --first) {
+      // One move's entries share a colour and ascend: the run decides.
+      const RemovedCell& cell = g.RemovedCellLog[first];
+      if ((cell.Colour & 0x0F) != colour) break;
+      if (first < end - 1) {
+        const RemovedCell& next = g.RemovedCellLog[first + 1];
+        if (CellIndex(cell.Column, cell.Row) >= CellIndex(next.Column, next.Row)) break;
+      }
+      if (end - first < 2) continue;
+      if (--Budget < 0 || Readings > 1) return;
+      std::memcpy(Boards[move], g.Board, GRID_CELLS);
+      const int32_t score = g.Score;
+      g.MoveIndex[move - 1] = static_cast<uint16_t>(first);
+      g.MoveCount = move;
+      g.LogCursor = end;
+      if (MoveEntriesWellFormed(g, move) && UndoChecked(g) && RestoredOneWholeGroup(g, first, end)) {
+        TakeBack(move - 1);
+      }
+      std::memcpy(g.Board, Boards[move], GRID_CELLS);
+      g.Score = score;
+    }
+  }
+};
+
+BoundarySearch Search;
+
 // Applies move g.MoveCount + 1 again and checks that it is a whole group of
 // one colour on the board and that the removal logs it byte for byte.
 bool RedoChecked(GameState& g, const GameState& candidate) {
@@ -86,6 +154,43 @@ void Keep(GameState& c, int count, int total) {
   c.MoveTotal = total;
   if (total == 0) c.MoveIndex[0] = 0;
   c.LogCursor = c.MoveIndex[count];
+}
+
+// The file holds the index up to move 224 only. Where the applied moves'
+// entries end is known all the same: every board starts full, so they are
+// the cells of the board less its tiles. Fills MoveIndex up to the applied
+// move when exactly one reading of the log leads there within the budget.
+bool RecoverAppliedBoundaries(GameState& c) {
+  const int applied = c.MoveCount;
+  const int end = c.GameSettings.Columns * c.GameSettings.Rows - CountTiles(c);
+  if (end < 0 || end > LOG_CAPACITY) return false;
+  c.MoveIndex[applied] = static_cast<uint16_t>(end);
+  Search.Work = c;
+  Search.Work.ActiveColumns = c.GameSettings.Columns;
+  Search.Work.ActiveRows = c.GameSettings.Rows;
+  Search.KnownMove = FILE_MOVE_LIMIT;
+  Search.Budget = BOUNDARY_SEARCH_BUDGET;
+  Search.Readings = 0;
+  Search.Found[FILE_MOVE_LIMIT] = c.MoveIndex[FILE_MOVE_LIMIT];
+  Search.TakeBack(applied);
+  if (Search.Readings != 1 || Search.Budget < 0) return false;
+  for (int m = FILE_MOVE_LIMIT + 1; m < applied; ++m) c.MoveIndex[m] = Search.Found[m];
+  return true;
+}
+
+// A move to redo beyond the stored index is the whole group of its first
+// entry on the board it is redone on: its size places the next boundary.
+bool PlaceRedoBoundary(GameState& replay, GameState& c, int move) {
+  const int first = replay.MoveIndex[move - 1];
+  if (first >= LOG_CAPACITY) return false;
+  const RemovedCell& pressed = replay.RemovedCellLog[first];
+  if (pressed.Column >= GRID_STRIDE || pressed.Row >= GRID_STRIDE) return false;
+  if (replay.Board[CellIndex(pressed.Column, pressed.Row)] == 0) return false;
+  SelectGroup(replay, pressed.Column, pressed.Row);
+  const int end = first + replay.SelectedCount;
+  if (replay.SelectedCount < 2 || end > LOG_CAPACITY) return false;
+  replay.MoveIndex[move] = c.MoveIndex[move] = static_cast<uint16_t>(end);
+  return MoveEntriesWellFormed(c, move);
 }
 
 }  // namespace
@@ -126,19 +231,25 @@ bool IsLegalBoard(const GameState& state) {
 int TrimHistory(GameState& c) {
   const int applied = c.MoveCount;
   int recorded = c.MoveTotal;
-  if (!IsLegalBoard(c) || applied < 0 || applied > FILE_MOVE_LIMIT || recorded < applied ||
-      c.MoveIndex[0] != 0) {
+  if (!IsLegalBoard(c) || applied < 0 || applied > MAX_MOVES || recorded < applied || c.MoveIndex[0] != 0) {
     Keep(c, 0, 0);
     return 0;
   }
-  if (recorded > FILE_MOVE_LIMIT) recorded = FILE_MOVE_LIMIT;
+  if (recorded > MAX_MOVES) recorded = MAX_MOVES;
+  // Moves past the stored index: the applied ones are found by the search
+  // back, the ones to redo one by one as they are redone.
+  if (applied > FILE_MOVE_LIMIT && !RecoverAppliedBoundaries(c)) {
+    Keep(c, 0, 0);
+    return 0;
+  }
+  const int indexed = applied > FILE_MOVE_LIMIT ? applied : FILE_MOVE_LIMIT;
 
   // The first move that is malformed in itself; later ones cannot be
   // reached. The first move of fewer than two tiles: the history ends
   // before it, but the applied moves after it still have to undo soundly.
   int trusted = recorded;
   int lastWhole = recorded;
-  for (int move = 1; move <= recorded; ++move) {
+  for (int move = 1; move <= recorded && move <= indexed; ++move) {
     const int start = c.MoveIndex[move - 1];
     const int end = c.MoveIndex[move];
     if (end < start || end > MAX_TILES || !MoveEntriesWellFormed(c, move)) {
@@ -166,7 +277,8 @@ int TrimHistory(GameState& c) {
   }
   while (Replay.MoveCount < lastWhole) {
     const int move = Replay.MoveCount + 1;
-    if (!RedoChecked(Replay, c)) {
+    const bool placed = move <= indexed || PlaceRedoBoundary(Replay, c, move);
+    if (!placed || !RedoChecked(Replay, c)) {
       if (move <= applied) {
         Keep(c, 0, 0);
       } else {

@@ -1,5 +1,6 @@
 #include "storage/high_scores.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/game_state.h"
@@ -22,6 +23,44 @@ constexpr int DATE_TEXT_ROOM = 32;
 void CopyName(char (&to)[14], const char* from) {
   std::memset(to, 0, sizeof to);
   for (int i = 0; i < MAX_NAME_LENGTH && from[i] != '\0'; ++i) to[i] = from[i];
+}
+
+// A record is its name, date and points; bytes after the name's end are not.
+bool SameRecord(const HighScoreRecord& a, const HighScoreRecord& b) {
+  return std::strncmp(a.Name, b.Name, sizeof a.Name) == 0 && a.Date == b.Date && a.Points == b.Points;
+}
+
+bool IsEmptyPlace(const HighScoreRecord& r) { return r.Name[0] == '\0' && r.Date == 0 && r.Points == 0; }
+
+int CountIn(const HighScoreRecord* records, int count, const HighScoreRecord& r) {
+  int n = 0;
+  for (int i = 0; i < count; ++i) n += SameRecord(records[i], r);
+  return n;
+}
+
+void MergeTable(const HighScoreRecord* base, const HighScoreRecord* disk, HighScoreRecord* mine) {
+  HighScoreRecord merged[2 * TABLE_PLACES];
+  int n = 0;
+  // This copy's records, less those the other writer cleared: the same
+  // record may stand twice (two games of one day and score), so counts decide.
+  for (int i = 0; i < TABLE_PLACES; ++i) {
+    const HighScoreRecord& r = mine[i];
+    if (IsEmptyPlace(r)) continue;
+    const int cleared = CountIn(base, TABLE_PLACES, r) - CountIn(disk, TABLE_PLACES, r);
+    const int kept = CountIn(mine, TABLE_PLACES, r) - std::max(cleared, 0);
+    if (CountIn(mine, i + 1, r) <= kept) merged[n++] = r;
+  }
+  // The other writer's new records, unless this copy holds them already.
+  for (int i = 0; i < TABLE_PLACES; ++i) {
+    const HighScoreRecord& r = disk[i];
+    if (IsEmptyPlace(r) || CountIn(disk, i + 1, r) <= CountIn(base, TABLE_PLACES, r)) continue;
+    if (CountIn(merged, n, r) < CountIn(disk, TABLE_PLACES, r)) merged[n++] = r;
+  }
+  // Highest first; an equal score that came from the other writer goes
+  // below this copy's, as a new entry goes below an equal one.
+  std::stable_sort(merged, merged + n,
+                   [](const HighScoreRecord& a, const HighScoreRecord& b) { return a.Points > b.Points; });
+  for (int i = 0; i < TABLE_PLACES; ++i) mine[i] = i < n ? merged[i] : HighScoreRecord{};
 }
 
 bool IsTableStart(int first) { return first >= 0 && first <= SHARED_TABLE && first % TABLE_PLACES == 0; }
@@ -100,6 +139,24 @@ void NameScoreRecord(int first, const char* name) {
   HighScoreRecord& record = HighScoreTables[NewRecordIndex];
   if (record.Points != Game.Score) return;
   CopyName(record.Name, name);
+}
+
+void MergeHighScoreTables(const HighScoreRecord (&base)[HIGH_SCORE_RECORDS],
+                          const HighScoreRecord (&disk)[HIGH_SCORE_RECORDS]) {
+  const bool hasNew = NewRecordIndex >= 0 && NewRecordIndex < HIGH_SCORE_RECORDS;
+  const HighScoreRecord newRecord = hasNew ? HighScoreTables[NewRecordIndex] : HighScoreRecord{};
+  for (int first = 0; first < HIGH_SCORE_RECORDS; first += TABLE_PLACES) {
+    bool changedOnDisk = false;
+    for (int i = first; i < first + TABLE_PLACES; ++i) changedOnDisk |= !SameRecord(base[i], disk[i]);
+    if (changedOnDisk) MergeTable(&base[first], &disk[first], &HighScoreTables[first]);
+  }
+  if (!hasNew) return;
+  // The game's own record keeps its name field wherever it went.
+  const int first = NewRecordIndex - NewRecordIndex % TABLE_PLACES;
+  ForgetNewRecord();
+  for (int i = first; i < first + TABLE_PLACES; ++i) {
+    if (SameRecord(HighScoreTables[i], newRecord)) NewRecordIndex = i;
+  }
 }
 
 }  // namespace mq

@@ -37,4 +37,13 @@ uint16_t DateStamp(uint16_t value);
 void ClearScoreTable(int first);
 void NameScoreRecord(int first, const char* name);
 
+// Takes into HighScoreTables what another writer changed in the file since
+// this copy last read or wrote it: `base` holds the tables as they were
+// then, `disk` as the file holds them now. Records the other writer added
+// join, records it cleared go, this copy's own changes stand; each table
+// keeps its order and its ten best, and no record is counted twice. A table
+// the other writer left alone stays exactly as this copy holds it.
+void MergeHighScoreTables(const HighScoreRecord (&base)[HIGH_SCORE_RECORDS],
+                          const HighScoreRecord (&disk)[HIGH_SCORE_RECORDS]);
+
 }  // namespace mq

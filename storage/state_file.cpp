@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <random>
 
 #include "game/game_state.h"
 #include "game/platform.h"
@@ -30,16 +31,29 @@ constexpr int OLD_TABLES_FIRST_PART = 90;
 // The longest layout, and room to spare so longer files are still read.
 constexpr long FILE_IMAGE_CAPACITY = 8192;
 constexpr int MAX_PROGRAM_PATH = 255;
-constexpr int SIDE_PATH_SIZE = FILE_PATH_SIZE + 8;
+// Room for the path and the longest suffix, ".tmp" and eight hex digits.
+constexpr int SIDE_PATH_SIZE = FILE_PATH_SIZE + 16;
+// Names tried for the new file before the folder counts as taken.
+constexpr int TEMPORARY_NAME_ATTEMPTS = 16;
+// The old file, kept to be put back if a write over it fails. One this
+// size or longer is not a state file and is never written over.
+constexpr long OLD_IMAGE_CAPACITY = 2 * FILE_IMAGE_CAPACITY;
 
 unsigned char FileImage[FILE_IMAGE_CAPACITY];
+unsigned char OldImage[OLD_IMAGE_CAPACITY];
 char ProgramPath[MAX_PROGRAM_PATH + 1];
 char FailureReason[160];
+char ReadNote[160];
 
 // Scratch copies a read fills before anything is accepted.
 GameState Candidate;
 HighScoreRecord CandidateTables[HIGH_SCORE_RECORDS];
 char CandidateName[PLAYER_NAME_SIZE];
+
+// The tables as this copy last read or wrote the settings file, and its
+// path: what another writer changed since is told against them.
+HighScoreRecord BaseTables[HIGH_SCORE_RECORDS];
+char BasePath[FILE_PATH_SIZE];
 
 template <typename... Args>
 void SetReason(const char* format, Args... args) {
@@ -135,10 +149,10 @@ void ReadHistory(ByteReader& r, GameState& g) {
 bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
 
 // The bounds the game itself relies on, whatever the history check says:
-// counts within what the file holds, an index that starts at 0, rises with
+// counts within the index, an index that starts at 0, rises with
 // every move and stays inside the log.
 bool HistoryFitsArrays(const GameState& g) {
-  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= STORED_MOVE_INDEX) return false;
+  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= MOVE_INDEX_CAPACITY) return false;
   if (g.MoveIndex[0] != 0) return false;
   for (int m = 1; m <= g.MoveTotal; ++m) {
     if (g.MoveIndex[m] < g.MoveIndex[m - 1] + 2 || g.MoveIndex[m] > LOG_CAPACITY) return false;
@@ -186,6 +200,7 @@ bool AcceptCandidate(GameState& c, bool hasHistory) {
     c.MoveCount = c.MoveTotal = c.LogCursor = 0;
     return true;
   }
+  const int32_t fileCount = c.MoveCount, fileTotal = c.MoveTotal;
   if (TrimHistory(c) > 0 && c.GameOver) {
     // Gone back before the end: the bonus was never earned there.
     AddScore(c, -c.EndBonus);
@@ -196,6 +211,11 @@ bool AcceptCandidate(GameState& c, bool hasHistory) {
     c.MoveCount = c.MoveTotal = 0;
     c.MoveIndex[0] = 0;
     c.LogCursor = 0;
+  }
+  if (c.MoveCount != fileCount || c.MoveTotal != fileTotal) {
+    std::snprintf(ReadNote, sizeof ReadNote,
+                  "the history was cut to %d applied and %d recorded moves of %d and %d", c.MoveCount,
+                  c.MoveTotal, fileCount, fileTotal);
   }
   return true;
 }
@@ -238,7 +258,90 @@ bool SidePath(char (&out)[SIDE_PATH_SIZE], const char* suffix) {
   return written > 0 && written < static_cast<int>(sizeof out);
 }
 
+// A name beside the file that no other writer is likely to use; the new
+// file is created only where no name exists, so a clash costs one attempt.
+bool TemporaryPath(char (&out)[SIDE_PATH_SIZE]) {
+  static std::minstd_rand draws(std::random_device{}());
+  char suffix[16];
+  std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(draws()));
+  return SidePath(out, suffix);
+}
+
+// Without a new file beside it the file is written over in place: its old
+// bytes stay until the new ones are written and are put back if that fails,
+// so the file is never left empty or cut.
+int WriteInPlace(long size) {
+  const long old = Host().ReadWholeFile(FilePath, OldImage, OLD_IMAGE_CAPACITY);
+  if (old < 0) {
+    SetReason("the file cannot be written, nor a new file created beside it");
+    return TS_FAILED;
+  }
+  if (old >= OLD_IMAGE_CAPACITY) {
+    SetReason("no new file can be created beside it, and the file is too long to be written over safely");
+    return TS_FAILED;
+  }
+  if (Host().OverwriteFile(FilePath, FileImage, size)) return TS_DONE;
+  Host().OverwriteFile(FilePath, OldImage, old);
+  SetReason("the file cannot be written, nor a new file created beside it");
+  return TS_FAILED;
+}
+
+// The new file goes beside the old one first and replaces it in one step,
+// so a failed write never costs the file that was there.
+int SaveImage(long size) {
+  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
+    char temporary[SIDE_PATH_SIZE];
+    if (!TemporaryPath(temporary)) return WriteInPlace(size);
+    switch (Host().WriteNewFile(temporary, FileImage, size)) {
+      case NewFileResult::Written:
+        if (Host().MoveFileOver(temporary, FilePath)) return TS_DONE;
+        Host().RemoveFileAt(temporary);  // this write's own file
+        SetReason("the file cannot be replaced");
+        return TS_FAILED;
+      case NewFileResult::Exists:
+        continue;  // someone else's: never touched
+      case NewFileResult::NotCreated:
+        return WriteInPlace(size);
+      case NewFileResult::Failed:
+        SetReason("the file cannot be written");
+        return TS_FAILED;
+    }
+  }
+  SetReason("no unused name for a new file beside it");
+  return TS_FAILED;
+}
+
+void KeepAside() {
+  char backup[SIDE_PATH_SIZE];
+  if (SidePath(backup, ".bak")) Host().MoveFileOver(FilePath, backup);
+}
+
+void RememberBaseTables() {
+  std::memcpy(BaseTables, HighScoreTables, sizeof BaseTables);
+  std::memcpy(BasePath, FilePath, sizeof BasePath);
+}
+
+bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecord* tablesBefore);
+
+// Another copy of the program, or mqz, may have written the settings file
+// since this copy read it: what it changed in the tables joins this copy's
+// before the file is replaced. A file that does not read as a settings file
+// is kept aside, as at start.
+void MergeTablesOnDisk() {
+  if (std::strncmp(BasePath, FilePath, sizeof BasePath) != 0) return;  // not where the tables came from
+  const long read = Host().ReadWholeFile(FilePath, FileImage, FILE_IMAGE_CAPACITY);
+  if (read < 0) return;
+  int32_t version = 0;
+  if (!ParseState(read, true, version, BaseTables)) {
+    KeepAside();
+    FailureReason[0] = '\0';  // the write to come has its own outcome
+    return;
+  }
+  MergeHighScoreTables(BaseTables, CandidateTables);
+}
+
 int WriteState(bool settings) {
+  if (settings) MergeTablesOnDisk();
   Game.GameSettings.SavedScore = Game.Score;
   Game.GameSettings.SavedGameOver = Game.GameOver;
 
@@ -275,40 +378,14 @@ int WriteState(bool settings) {
     return TS_FAILED;
   }
 
-  // The new file goes beside the old one first, so a failed write never
-  // costs the file that was there.
-  char temporary[SIDE_PATH_SIZE];
-  if (!SidePath(temporary, ".tmp")) {
-    SetReason("the file path is too long");
-    return TS_FAILED;
-  }
-  if (!Host().WriteWholeFile(temporary, FileImage, size)) {
-    unsigned char probe = 0;
-    if (Host().ReadWholeFile(temporary, &probe, 0) >= 0) {
-      // Created but not filled: the disk, not the folder, refused.
-      Host().RemoveFileAt(temporary);
-      SetReason("the file cannot be written");
-      return TS_FAILED;
-    }
-    // The folder allows no new file, but the file itself may still be
-    // writable: without the spare copy a failure here can cost the old file.
-    if (!Host().WriteWholeFile(FilePath, FileImage, size)) {
-      SetReason("the file cannot be written, nor a new file created beside it");
-      return TS_FAILED;
-    }
-    return TS_DONE;
-  }
-  if (!Host().MoveFileOver(temporary, FilePath)) {
-    Host().RemoveFileAt(temporary);
-    SetReason("the file cannot be replaced");
-    return TS_FAILED;
-  }
-  return TS_DONE;
+  const int result = SaveImage(size);
+  if (settings && result == TS_DONE) RememberBaseTables();
+  return result;
 }
 
 // Parses the image into the scratch copies; false with the reason set when
 // the file is not accepted.
-bool ParseState(long size, bool settings, int32_t& version) {
+bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecord* tablesBefore) {
   ByteReader r(FileImage, static_cast<size_t>(size));
   if (!r.I32(version)) {
     SetReason("the file is too short (%ld bytes)", size);
@@ -325,7 +402,7 @@ bool ParseState(long size, bool settings, int32_t& version) {
   }
 
   Candidate = Game;
-  std::memcpy(CandidateTables, HighScoreTables, sizeof CandidateTables);
+  std::memcpy(CandidateTables, tablesBefore, sizeof CandidateTables);
   std::memcpy(CandidateName, PlayerName, sizeof CandidateName);
 
   const bool hasHistory = version >= FIRST_WITH_HISTORY;
@@ -374,7 +451,7 @@ bool ParseState(long size, bool settings, int32_t& version) {
   return AcceptCandidate(Candidate, hasHistory);
 }
 
-int ReadState(bool settings, bool keepRejected) {
+int ReadSettingsOrGame(bool settings, bool keepRejected) {
   const long read = Host().ReadWholeFile(FilePath, FileImage, FILE_IMAGE_CAPACITY);
   if (read < 0) {
     SetReason("the file cannot be opened");
@@ -383,13 +460,10 @@ int ReadState(bool settings, bool keepRejected) {
   const long size = read > FILE_IMAGE_CAPACITY ? FILE_IMAGE_CAPACITY : read;
 
   int32_t version = 0;
-  if (!ParseState(size, settings, version)) {
-    if (keepRejected) {
-      // Kept aside, so the settings written at exit cannot destroy what a
-      // later version, or a damaged disk, left there.
-      char backup[SIDE_PATH_SIZE];
-      if (SidePath(backup, ".bak")) Host().MoveFileOver(FilePath, backup);
-    }
+  if (!ParseState(size, settings, version, HighScoreTables)) {
+    // Kept aside, so the settings written at exit cannot destroy what a
+    // later version, or a damaged disk, left there.
+    if (keepRejected) KeepAside();
     return TS_REJECTED;
   }
 
@@ -401,16 +475,27 @@ int ReadState(bool settings, bool keepRejected) {
   return TS_DONE;
 }
 
+// Whatever a settings read found, even no file, the tables held after it
+// are what a later write tells another writer's changes against.
+int ReadState(bool settings, bool keepRejected) {
+  const int result = ReadSettingsOrGame(settings, keepRejected);
+  if (settings) RememberBaseTables();
+  return result;
+}
+
 }  // namespace
 
 void SetProgramPath(const char* path) {
   std::memset(ProgramPath, 0, sizeof ProgramPath);
+  // Another program's settings file: nothing read from it yet.
+  std::memset(BasePath, 0, sizeof BasePath);
   if (path == nullptr) return;
   for (int i = 0; i < MAX_PROGRAM_PATH && path[i] != '\0'; ++i) ProgramPath[i] = path[i];
 }
 
 int TransferState(int flags) {
   FailureReason[0] = '\0';
+  ReadNote[0] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   if (settings) {
     if (!DeriveSettingsPath()) {
@@ -425,12 +510,15 @@ int TransferState(int flags) {
 
 int TransferStateFile(int flags) {
   FailureReason[0] = '\0';
+  ReadNote[0] = '\0';
   FilePath[FILE_PATH_SIZE - 1] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   return (flags & TS_WRITE) != 0 ? WriteState(settings) : ReadState(settings, false);
 }
 
 const char* TransferFailureReason() { return FailureReason; }
+
+const char* TransferReadNote() { return ReadNote; }
 
 long StateFileSize(int32_t version, bool settings) {
   return version < OLDEST_VERSION || version > NEWEST_VERSION ? 0 : LayoutSize(version, settings);

@@ -20,7 +20,10 @@ constexpr int TS_REJECTED = -1;  // read, but not accepted: nothing changed
 
 extern char FilePath[FILE_PATH_SIZE];
 
-// The program's own path, from which the settings path is derived.
+// The program's own path, from which the settings path is derived. Before
+// the settings file is written, the high-score tables another writer left
+// in it are merged into those held here; a new program path forgets which
+// tables were last read, so nothing is merged until it has been read.
 void SetProgramPath(const char* path);
 
 int TransferState(int flags);
@@ -37,5 +40,9 @@ long StateFileSize(int32_t version, bool settings);
 
 // Why the last TransferState did not succeed, as one short sentence.
 const char* TransferFailureReason();
+
+// What the last read accepted but could not keep whole (a history cut to
+// the part that replays), as one short sentence; empty when nothing.
+const char* TransferReadNote();
 
 }  // namespace mq

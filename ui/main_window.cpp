@@ -38,6 +38,18 @@ void OpenMidiIfSoundOn() {
   if (Game.GameSettings.SoundOff == 0) MidiDevice(1);
 }
 
+// An end-of-game note lasts until its timer expires. A window closed before
+// that ends it here: some synthesizers keep a note without its note-off
+// sounding after the output is closed. A timer still running is a note
+// still sounding.
+void EndSoundsAtExit() {
+  constexpr int NOTE_ON = 0x90;
+  constexpr int END_TIMERS[] = {IDT_HIGH_SCORE, IDT_NO_HIGH_SCORE};
+  for (int timer : END_TIMERS) {
+    if (KillTimer(MainWindow, static_cast<UINT_PTR>(timer))) SendMidi(NOTE_ON, timer, 0);
+  }
+}
+
 void ReloadTileSprites() {
   DeleteTileSprites();
   LoadTileSprites();
@@ -234,7 +246,8 @@ void ShapeCommand(int id) {
 void ScoringCommand(int id) { Game.GameSettings.ScoringRule = id - IDM_SCORING_0; }
 
 void SoundCommand(int) {
-  Game.GameSettings.SoundOff ^= 1;
+  // Any value but 0 from a file means off, as every message tests it.
+  Game.GameSettings.SoundOff = Game.GameSettings.SoundOff == 0 ? 1 : 0;
   OpenMidiIfSoundOn();
 }
 
@@ -281,6 +294,7 @@ void OnCreate(HWND window) {
 
 void OnDestroy() {
   CancelPendingRemoval();
+  EndSoundsAtExit();
   SaveSettingsAtExit();
   PostQuitMessage(0);
   DeleteBrushes();

@@ -1,7 +1,6 @@
 // The High Scores dialog: one ten-place table at a time, chosen by level and
 // board size, with a name field over the record the finished game entered.
 #include <cstdio>
-#include <cstring>
 
 #include "app.h"
 #include "game/game_state.h"
@@ -49,7 +48,7 @@ void FillLines(HWND dialog) {
   if (!ValidTable(ShownTableIndex)) return;
   for (int k = 0; k < 10; ++k) {
     const HighScoreRecord& record = HighScoreTables[ShownTableIndex + k];
-    // A name read from a file need not be terminated inside its 14 bytes.
+    // No more than the field's 14 bytes, whoever filled them.
     std::snprintf(TextBuffer, sizeof TextBuffer, "%06d - %.14s ", static_cast<int>(record.Points),
                   record.Name);
     if (record.Date & 0x8000) DateStamp(record.Date);
@@ -79,10 +78,7 @@ void StoreName(HWND dialog) {
 
 void InitDialog(HWND dialog) {
   EnableWindow(GetDlgItem(dialog, IDC_REPLAY_GAME), Game.MoveCount != 0);
-  // The name may come from a file without a terminator inside its buffer.
-  char name[PLAYER_NAME_SIZE + 1] = {};
-  std::memcpy(name, PlayerName, PLAYER_NAME_SIZE);
-  SetDlgItemTextA(dialog, IDC_NAME_FIELD, name);
+  SetDlgItemTextA(dialog, IDC_NAME_FIELD, PlayerName);
   // The field takes no more than a record keeps, so nothing typed is lost.
   SendDlgItemMessageA(dialog, IDC_NAME_FIELD, EM_LIMITTEXT, MAX_NAME_LENGTH, 0);
   for (int i = 0; i < 4; ++i) {

@@ -81,11 +81,7 @@ void FormatColourCounts() {
 }
 
 void UpdateStatusBar() {
-  // A name read from a file need not be terminated inside its buffer.
-  char name[PLAYER_NAME_SIZE + 1];
-  std::memcpy(name, PlayerName, PLAYER_NAME_SIZE);
-  name[PLAYER_NAME_SIZE] = '\0';
-  SetPart(0, name);
+  SetPart(0, PlayerName);
   std::snprintf(TextBuffer, sizeof TextBuffer, "\tScore: %d", static_cast<int>(Game.Score));
   SetPart(1, TextBuffer);
   FormatColourCounts();

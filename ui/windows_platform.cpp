@@ -1,7 +1,6 @@
-// The game's seam on Windows: the system clock and date, plain Win32 file
-// calls, and the window operations the move cycle needs.
-#include <cstdio>
-
+// The game's seam on Windows: the system clock and date, and the window
+// operations the move cycle needs. The file calls are the base platform's
+// (windows_files.cpp), shared with mqz.exe.
 #include "app.h"
 #include "game/platform.h"
 #include "resource.h"
@@ -9,17 +8,6 @@
 namespace mq {
 
 namespace {
-
-// The system's error of the last read, write or replace that failed, 0 after
-// one that succeeded; removing a file leaves it alone, as a failed write
-// removes its temporary file before it returns.
-DWORD FileError;
-
-template <typename Result>
-Result Failed(Result result) {
-  FileError = GetLastError();
-  return result;
-}
 
 class WindowsPlatform final : public Platform {
  public:
@@ -41,52 +29,6 @@ class WindowsPlatform final : public Platform {
       Platform::FormatShortDate(date, out, room);
     }
   }
-
-  long ReadWholeFile(const char* path, unsigned char* buffer, long capacity) override {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Failed(-1);
-    FileError = 0;
-    long total = 0;
-    while (total < capacity) {
-      DWORD got = 0;
-      if (!ReadFile(file, buffer + total, static_cast<DWORD>(capacity - total), &got, nullptr) || got == 0)
-        break;
-      total += static_cast<long>(got);
-    }
-    CloseHandle(file);
-    return total;
-  }
-
-  bool WriteWholeFile(const char* path, const unsigned char* data, long size) override {
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return Failed(false);
-    FileError = 0;
-    long total = 0;
-    while (total < size) {
-      DWORD put = 0;
-      if (!WriteFile(file, data + total, static_cast<DWORD>(size - total), &put, nullptr)) {
-        Failed(false);
-        break;
-      }
-      if (put == 0) {
-        FileError = ERROR_WRITE_FAULT;
-        break;
-      }
-      total += static_cast<long>(put);
-    }
-    bool ok = total == size && (FlushFileBuffers(file) || Failed(false));
-    ok = (CloseHandle(file) || Failed(false)) && ok;
-    return ok;
-  }
-
-  bool MoveFileOver(const char* from, const char* to) override {
-    if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Failed(false);
-    FileError = 0;
-    return true;
-  }
-
-  bool RemoveFileAt(const char* path) override { return DeleteFileA(path) != 0; }
 
   void DrawBoard(int flags) override { mq::DrawBoard(nullptr, flags); }
   void UpdateStatusBar() override { mq::UpdateStatusBar(); }
@@ -128,17 +70,5 @@ WindowsPlatform TheWindowsPlatform;
 }  // namespace
 
 void InstallWindowsPlatform() { SetPlatform(&TheWindowsPlatform); }
-
-const char* FileErrorText() {
-  static char text[256];
-  text[0] = '\0';
-  if (FileError == 0) return text;
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                FileError, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == ' '))
-    text[--length] = '\0';
-  if (length == 0) std::snprintf(text, sizeof text, "System error %lu.", FileError);
-  return text;
-}
 
 }  // namespace mq

@@ -175,20 +175,20 @@ TEST_F(History, LongestLineFitsTheArrays) {
   for (int c = 0; c < 29; ++c) EXPECT_EQ(BoardAt(c, 28), 3 + c % 2);
 }
 
-TEST_F(History, CheckHistoryCutsWhatTheFileCannotHold) {
+TEST_F(History, CheckHistoryKeepsMovesPastWhatTheFileIndexes) {
   LoadPairBoard();
   PlayPairBoard();
   const GameState played = Game;
   const TrustedHistory all = CheckHistory(played);
-  EXPECT_EQ(all.MoveCount, 0);  // 406 applied moves: their start is not in the file
-  EXPECT_EQ(all.MoveTotal, 0);
+  EXPECT_EQ(all.MoveCount, 406);  // the boundaries past the 224th are found from the log
+  EXPECT_EQ(all.MoveTotal, 406);
   for (int k = 0; k < 406 - 100; ++k) UndoMove();
   ASSERT_EQ(Game.MoveCount, 100);
   Recorder.Take();
   const GameState before = Game;
-  const TrustedHistory cut = CheckHistory(Game);
-  EXPECT_EQ(cut.MoveCount, 100);
-  EXPECT_EQ(cut.MoveTotal, 224);
+  const TrustedHistory kept = CheckHistory(Game);
+  EXPECT_EQ(kept.MoveCount, 100);
+  EXPECT_EQ(kept.MoveTotal, 406);
   EXPECT_EQ(std::memcmp(&before, &Game, sizeof Game), 0);  // the game is put back
   EXPECT_TRUE(Recorder.Take().empty());                    // and nothing reached the window
 }

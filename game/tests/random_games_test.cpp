@@ -64,10 +64,9 @@ void ExpectInvariants(const char* step) {
   ASSERT_EQ(Game.RemovalPending, 0) << step;
 }
 
-TrustedHistory ExpectedTrust() {
-  if (Game.MoveCount > 224) return {0, 0};
-  return {Game.MoveCount, Game.MoveTotal > 224 ? 224 : Game.MoveTotal};
-}
+// A history the game made itself is kept whole: past the 224th move the
+// file has no index, and the boundaries are found from the log.
+TrustedHistory ExpectedTrust() { return {Game.MoveCount, Game.MoveTotal}; }
 
 class RandomGames : public GameTest {
  protected:
@@ -319,7 +318,7 @@ TEST_F(DamagedHistories, NeverOverrunAndKeepOnlyWhatPlaysBack) {
       ASSERT_EQ(std::memcmp(&before, &Game, sizeof Game), 0);
       ASSERT_GE(kept.MoveCount, 0);
       ASSERT_LE(kept.MoveCount, kept.MoveTotal);
-      ASSERT_LE(kept.MoveTotal, 224);
+      ASSERT_LE(kept.MoveTotal, 420);  // 841 tiles, two a move
       // Applied moves are kept whole, or all go, or (a move of fewer than
       // two tiles among them) the game goes back to just before that move.
       static GameState trimmed;
@@ -355,7 +354,7 @@ TEST_F(DamagedHistories, RandomBytesAreJudgedSafely) {
     const TrustedHistory kept = CheckHistory(noise);
     ASSERT_GE(kept.MoveCount, 0);
     ASSERT_LE(kept.MoveCount, kept.MoveTotal);
-    ASSERT_LE(kept.MoveTotal, 224);
+    ASSERT_LE(kept.MoveTotal, 420);  // 841 tiles, two a move
   }
 }
 

@@ -28,7 +28,10 @@ class BufferPlatform : public mq::Platform {
     if (n > 0) std::memcpy(buffer, Data, static_cast<size_t>(n));
     return n;
   }
-  bool WriteWholeFile(const char*, const unsigned char*, long) override { return false; }
+  mq::NewFileResult WriteNewFile(const char*, const unsigned char*, long) override {
+    return mq::NewFileResult::NotCreated;
+  }
+  bool OverwriteFile(const char*, const unsigned char*, long) override { return false; }
   bool MoveFileOver(const char*, const char*) override { return true; }
   bool RemoveFileAt(const char*) override { return true; }
 };

@@ -55,6 +55,15 @@ class FinishedGames : public ::testing::Test {
     Game.ActiveRows = Game.GameSettings.Rows;
   }
 
+  // An empty custom board of 6 by 6 at the easiest level.
+  static void EmptySmallBoard() {
+    Game.GameSettings.Columns = Game.ActiveColumns = 6;
+    Game.GameSettings.Rows = Game.ActiveRows = 6;
+    Game.GameSettings.BoardSize = 3;
+    Game.GameSettings.Level = 0;
+    std::memset(Game.Board, 0, sizeof Game.Board);
+  }
+
   TickingPlatform platform_;
   testing::ScopedPlatform scoped_{&platform_};
 };
@@ -105,11 +114,7 @@ TEST_F(FinishedGames, StayFinishedThroughEveryWriteAndRead) {
 // read as its board says: in play. It still counts as handled, so finishing
 // it enters no table.
 TEST_F(FinishedGames, SayingFinishedWithAGroupLeftIsReadAsInPlay) {
-  Game.GameSettings.Columns = Game.ActiveColumns = 6;
-  Game.GameSettings.Rows = Game.ActiveRows = 6;
-  Game.GameSettings.BoardSize = 3;
-  Game.GameSettings.Level = 0;
-  std::memset(Game.Board, 0, sizeof Game.Board);
+  EmptySmallBoard();
   BoardAt(0, 4) = BoardAt(0, 5) = 2;
   Game.Score = 500;
   Game.GameOver = 1;  // written as SavedGameOver
@@ -125,6 +130,48 @@ TEST_F(FinishedGames, SayingFinishedWithAGroupLeftIsReadAsInPlay) {
   EXPECT_EQ(Game.GameOver, 1);
   EXPECT_EQ(Game.Score, 500 + 2 + 100);
   EXPECT_EQ(HighScoreTables[SHARED_TABLE].Points, 0) << "no table entry";
+}
+
+// The mirror case: a file that says in play is in play, even on a board
+// with no group left; nothing of an end is made up.
+TEST_F(FinishedGames, SayingInPlayWithNoGroupLeftIsReadAsInPlay) {
+  EmptySmallBoard();
+  BoardAt(0, 5) = 1;
+  BoardAt(1, 5) = 2;
+  Game.Score = 500;
+  Write(false);
+  Read(false);
+  EXPECT_EQ(Game.GameOver, 0);
+  EXPECT_EQ(Game.HighScoreHandled, 0);
+  EXPECT_EQ(Game.Score, 500);
+}
+
+// A finished game whose applied moves follow a move of fewer than two tiles
+// goes back before that move, where the end bonus was never earned.
+TEST_F(FinishedGames, TrimmedBackFromTheEndLosesTheEndBonus) {
+  EmptySmallBoard();
+  BoardAt(0, 3) = 2;
+  BoardAt(0, 4) = BoardAt(0, 5) = 1;
+  const std::vector<uint8_t> start(Game.Board, Game.Board + GRID_CELLS);
+  const auto at = [](int column, int row) {
+    return static_cast<uint32_t>((3 + row * 30 + 15) << 16 | (3 + column * 30 + 15));
+  };
+  // The lone tile, as a program that took input during the removal pause
+  // could remove it; then the pair ends the game.
+  PressTile(at(0, 3));
+  Game.RemovalPending = 1;
+  CompleteMove(IDT_REMOVE);
+  PressTile(at(0, 5));
+  ReleaseTile(at(0, 5));
+  CompleteMove(IDT_REMOVE);
+  ASSERT_EQ(Game.GameOver, 1);
+  ASSERT_EQ(Game.EndBonus, 100);
+  Write(false);
+  Read(false);
+  EXPECT_EQ(Game.GameOver, 0);
+  EXPECT_EQ(Game.MoveCount, 0);
+  EXPECT_EQ(Game.Score, 0);
+  EXPECT_EQ(std::vector<uint8_t>(Game.Board, Game.Board + GRID_CELLS), start);
 }
 
 }  // namespace

@@ -59,7 +59,10 @@ class BufferPlatform : public Platform {
     if (n > 0) std::memcpy(buffer, Served->data(), static_cast<size_t>(n));
     return n;
   }
-  bool WriteWholeFile(const char*, const unsigned char*, long) override { return false; }
+  NewFileResult WriteNewFile(const char*, const unsigned char*, long) override {
+    return NewFileResult::NotCreated;
+  }
+  bool OverwriteFile(const char*, const unsigned char*, long) override { return false; }
   bool MoveFileOver(const char*, const char*) override {
     ++Moves;  // the backup of a rejected settings file
     return true;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "storage/tests/storage_test_support.h"
@@ -281,7 +282,7 @@ TEST_F(StateFileRoundTripTest, SettingsCarryTablesAndName) {
   EXPECT_EQ(platform_.Files.at(kSettings), first);
 }
 
-TEST_F(StateFileRoundTripTest, HistoryBeyondTheStoredIndexIsDroppedAndTheBoardKept) {
+TEST_F(StateFileRoundTripTest, HistoryBeyondTheStoredIndexIsFoundAgainFromTheLog) {
   // Columns of vertical pairs that never match across: 14 moves a column.
   Deal(3, 29, 29, 3);
   for (int c = 0; c < 29; ++c) {
@@ -302,17 +303,115 @@ TEST_F(StateFileRoundTripTest, HistoryBeyondTheStoredIndexIsDroppedAndTheBoardKe
   ASSERT_TRUE(SaveAndReadBack());
   EXPECT_EQ(std::memcmp(Game.Board, written.Board, GRID_CELLS), 0);
   EXPECT_EQ(Game.Score, written.Score);
+  EXPECT_EQ(Game.MoveCount, written.MoveCount);
+  EXPECT_EQ(Game.MoveTotal, written.MoveTotal);
+  EXPECT_EQ(Game.LogCursor, written.LogCursor);
+  EXPECT_EQ(std::memcmp(Game.MoveIndex, written.MoveIndex, sizeof Game.MoveIndex), 0);
+  EXPECT_STREQ(TransferReadNote(), "");
+}
+
+// The last two moves clear column 26 (three of colour 5), then the former
+// column 28, three of the same colour. The log reads as well the other way:
+// four tiles (column 26 and the top of column 27), then two. No reading can
+// be told for certain: the history is cut, the board and the score kept.
+TEST_F(StateFileRoundTripTest, AnAmbiguousLogPastTheStoredIndexIsCut) {
+  Deal(3, 29, 29, 3);
+  for (int c = 0; c < 29; ++c) {
+    for (int r = 0; r < 29; ++r) {
+      const int pair = c >= 26 ? (23 - r) / 2 : (28 - r) / 2;
+      BoardAt(c, r) = static_cast<uint8_t>((c % 2) * 2 + pair % 2 + 1);
+    }
+  }
+  // Rows 24 to 28 of columns 26 to 28, top to bottom.
+  const char* region[] = {"222", "666", "565", "515", "525"};
+  for (int r = 0; r < 5; ++r) {
+    for (int c = 0; c < 3; ++c) BoardAt(26 + c, 24 + r) = static_cast<uint8_t>(region[r][c] - '0');
+  }
+  for (int c = 0; c < 17 && Game.MoveCount < 186; ++c) {
+    while (BoardAt(c, 27) != 0 && Game.MoveCount < 186) Play(c, 28);
+  }
+  for (int c = 26; c < 29; ++c) {
+    for (int r = 0; r < 24; r += 2) Play(c, r);  // the pairs above, top first
+  }
+  Play(26, 24);
+  Play(26, 25);
+  ASSERT_EQ(Game.MoveCount, 224);
+  Play(26, 26);
+  Play(27, 26);
+  ASSERT_EQ(Game.MoveCount, 226);
+  const GameState written = Game;
+  ASSERT_TRUE(SaveAndReadBack());
   EXPECT_EQ(Game.MoveCount, 0);
   EXPECT_EQ(Game.MoveTotal, 0);
-  EXPECT_EQ(Game.LogCursor, 0);
-  EXPECT_EQ(Game.MoveIndex[0], 0);
-  // Play goes on from here with a fresh history.
-  int column = 0;
-  while (BoardAt(column, 27) == 0) ++column;
-  Play(column, 28);
-  EXPECT_EQ(Game.MoveCount, 1);
-  UndoMove();
   EXPECT_EQ(std::memcmp(Game.Board, written.Board, GRID_CELLS), 0);
+  EXPECT_EQ(Game.Score, written.Score);
+  EXPECT_NE(std::string(TransferReadNote()).find("cut"), std::string::npos);
+}
+
+// A group of exactly two: the cell's one equal neighbour has no other.
+bool LonePair(int c, int r, int& oc, int& orow) {
+  const uint8_t t = BoardAt(c, r);
+  const int dc[] = {1, -1, 0, 0}, dr[] = {0, 0, 1, -1};
+  int equal = 0;
+  for (int k = 0; k < 4; ++k) {
+    const int nc = c + dc[k], nr = r + dr[k];
+    if (nc >= 0 && nr >= 0 && t != 0 && BoardAt(nc, nr) == t) ++equal, oc = nc, orow = nr;
+  }
+  if (equal != 1) return false;
+  for (int k = 0; k < 4; ++k) {
+    const int nc = oc + dc[k], nr = orow + dr[k];
+    if (nc >= 0 && nr >= 0 && (nc != c || nr != r) && BoardAt(nc, nr) == t) return false;
+  }
+  return true;
+}
+
+// Games of 225 to 420 moves on random 29 by 29 boards, some undone to
+// either side of the 224th move: the whole history comes back from the file.
+TEST_F(StateFileRoundTripTest, LongGamesKeepTheirWholeHistory) {
+  std::mt19937 random(20261215);
+  int longGames = 0;
+  for (int round = 0; round < 8 && !HasFatalFailure(); ++round) {
+    SCOPED_TRACE(round);
+    platform_.Ticks = static_cast<uint32_t>(random());
+    RandomState = random();
+    Deal(static_cast<int>(random() % 4), 29, 29, 3);
+    // Pairs first, for long games.
+    while (!Game.GameOver) {
+      std::vector<std::pair<int, int>> pairs;
+      int oc = 0, orow = 0;
+      for (int c = 0; c < 29; ++c) {
+        for (int r = 0; r < 29; ++r) {
+          if (LonePair(c, r, oc, orow)) pairs.emplace_back(c, r);
+        }
+      }
+      const auto moves = pairs.empty() ? Moves() : pairs;
+      const auto [c, r] = moves[random() % moves.size()];
+      Play(c, r);
+    }
+    if (Game.MoveCount <= 224) continue;
+    ++longGames;
+    const int undos = static_cast<int>(random() % (Game.MoveCount - 200));
+    for (int u = 0; u < undos; ++u) UndoMove();
+    const GameState written = Game;
+    const std::vector<Snapshot> walk = WalkHistory();
+    ASSERT_TRUE(SaveAndReadBack());
+    EXPECT_STREQ(TransferReadNote(), "");
+    ASSERT_EQ(Game.MoveCount, written.MoveCount);
+    ASSERT_EQ(Game.MoveTotal, written.MoveTotal);
+    EXPECT_EQ(Game.Score, written.Score);
+    EXPECT_EQ(std::memcmp(Game.MoveIndex, written.MoveIndex, (written.MoveTotal + 1) * sizeof(uint16_t)), 0);
+    const std::vector<Snapshot> again = WalkHistory();
+    ASSERT_EQ(again.size(), walk.size());
+    for (size_t i = 0; i < walk.size(); ++i) {
+      ASSERT_EQ(again[i].Board, walk[i].Board) << i;
+      ASSERT_EQ(again[i].Score, walk[i].Score) << i;
+    }
+    // Replay and every move redone: the same bytes as before the file.
+    ReplayGame();
+    while (Game.MoveCount < Game.MoveTotal) RedoMove();
+    EXPECT_EQ(std::memcmp(Game.RemovedCellLog, written.RemovedCellLog, sizeof Game.RemovedCellLog), 0);
+  }
+  EXPECT_GE(longGames, 4);
 }
 
 }  // namespace

@@ -298,6 +298,19 @@ TEST_F(StateFileTest, Version103SavedGameTakesItsScoreFromTheSettingsRecord) {
   EXPECT_EQ(Game.RemovedCellLog[1].Row, 5);
 }
 
+// 199 is the newest version read, of either kind; 200 is refused.
+TEST_F(StateFileTest, VersionsUpTo199AreRead) {
+  for (const bool settings : {false, true}) {
+    const auto read = [&](int32_t version) {
+      const std::vector<unsigned char> bytes = BuildFile(version, settings).bytes;
+      return settings ? ReadSettings(bytes) : ReadSaved(bytes);
+    };
+    EXPECT_EQ(read(199), TS_DONE) << settings << TransferFailureReason();
+    EXPECT_EQ(Game.MoveCount, 1) << settings;
+    EXPECT_EQ(read(200), TS_REJECTED) << settings;
+  }
+}
+
 TEST_F(StateFileTest, OpeningAGameTakesItsSettings) {
   ASSERT_EQ(ReadSaved(BuildFile(107, false).bytes), TS_DONE) << TransferFailureReason();
   const GameSettingsRecord& s = Game.GameSettings;

@@ -36,15 +36,25 @@ class MemoryPlatform : public Platform {
     if (n > 0) std::memcpy(buffer, it->second.data(), static_cast<size_t>(n));
     return n;
   }
-  bool WriteWholeFile(const char* path, const unsigned char* data, long size) override {
+  NewFileResult WriteNewFile(const char* path, const unsigned char* data, long size) override {
     ++Writes;
-    if (NoNewFiles && Files.count(path) == 0) return false;
-    if (FailWrite) {
-      // A failed write may still leave a partial file behind.
-      Files[path].assign(data, data + size / 2);
-      return false;
-    }
+    if (Files.count(path) != 0) return NewFileResult::Exists;
+    if (NoNewFiles) return NewFileResult::NotCreated;
+    if (FailWrite) return NewFileResult::Failed;  // removed again
     Files[path].assign(data, data + size);
+    return NewFileResult::Written;
+  }
+  bool OverwriteFile(const char* path, const unsigned char* data, long size) override {
+    ++Writes;
+    auto it = Files.find(path);
+    if (it == Files.end()) return false;
+    std::vector<unsigned char>& file = it->second;
+    // A failed write changes the first half and stops there.
+    const long put = FailWrite ? size / 2 : size;
+    if (file.size() < static_cast<size_t>(put)) file.resize(static_cast<size_t>(put));
+    std::copy(data, data + put, file.begin());
+    if (FailWrite) return false;
+    file.resize(static_cast<size_t>(size));
     return true;
   }
   bool MoveFileOver(const char* from, const char* to) override {

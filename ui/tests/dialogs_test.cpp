@@ -1131,11 +1131,8 @@ INSTANTIATE_TEST_SUITE_P(Files, DamagedOpenTest,
                                            DamagedFile{"cut.mqz", 2000}, DamagedFile{"empty.mqz", 0}));
 
 TEST_F(WindowDialogsTest, ASaveThatCannotWriteSaysSo) {
-  // A folder where the new file would first be written, and the file itself
-  // held open, so the write in place fails too.
+  // The file itself held open: the new file beside it cannot replace it.
   const std::string path = mqtest::TempPath("blocked.mqz");
-  const std::string blocker = path + ".tmp";
-  ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
   HANDLE held = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   std::string message;
@@ -1152,8 +1149,10 @@ TEST_F(WindowDialogsTest, ASaveThatCannotWriteSaysSo) {
   driver.Run([] { mqtest::RunCommand(IDM_SAVE); });
   ExpectDriverDone(driver);
   CloseHandle(held);
-  RemoveDirectoryA(blocker.c_str());
   EXPECT_EQ(FileBytes(path).size(), 0u);
+  WIN32_FIND_DATAA found;
+  EXPECT_EQ(FindFirstFileA((path + ".tmp*").c_str(), &found), INVALID_HANDLE_VALUE)
+      << "temporary left behind";
   DeleteFileA(path.c_str());
   EXPECT_NE(message.find(path), std::string::npos) << message;
   EXPECT_NE(message.find(TransferFailureReason()), std::string::npos) << message;

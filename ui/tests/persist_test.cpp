@@ -1,5 +1,6 @@
 // The settings file written when the window is destroyed and read by the
 // next window, which resumes the same game with its history.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "app.h"
 #include "dialog_driver.h"
 #include "game/game_state.h"
+#include "game/platform.h"
 #include "harness.h"
 #include "resource.h"
 #include "storage/high_scores.h"
@@ -30,6 +32,18 @@ int CountFiles(const char* pattern) {
   while (FindNextFileA(search, &found));
   FindClose(search);
   return count;
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::vector<unsigned char> bytes(static_cast<size_t>(FileSize(path) > 0 ? FileSize(path) : 0));
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  DWORD got = 0;
+  if (file != INVALID_HANDLE_VALUE) {
+    ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+    CloseHandle(file);
+  }
+  bytes.resize(got);
+  return bytes;
 }
 
 class PersistTest : public MainWindowTest {
@@ -185,6 +199,72 @@ TEST_F(PersistTest, AFailedWriteAtExitOffersRetryAndCancel) {
       EXPECT_NE(messages[0].find(system), std::string::npos) << messages[0];
     }
   }
+}
+
+// The Windows file calls under the writer: a new file only where no name
+// exists, a write in place that keeps nothing of the old end, and a replace
+// over an existing file.
+TEST(WindowsFilesTest, NewOverwriteAndReplace) {
+  const std::string a = TempPath("files_a.bin"), b = TempPath("files_b.bin");
+  const unsigned char longer[] = "0123456789", shorter[] = "abc";
+  DeleteFileA(a.c_str());
+  DeleteFileA(b.c_str());
+  mq::Platform& files = mq::Host();
+  EXPECT_EQ(files.WriteNewFile(a.c_str(), longer, 10), mq::NewFileResult::Written);
+  EXPECT_EQ(files.WriteNewFile(a.c_str(), shorter, 3), mq::NewFileResult::Exists);
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
+  EXPECT_EQ(files.WriteNewFile(TempPath("no\\such\\folder").c_str(), shorter, 3),
+            mq::NewFileResult::NotCreated);
+
+  EXPECT_TRUE(files.OverwriteFile(a.c_str(), shorter, 3));
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(shorter, shorter + 3));
+  EXPECT_FALSE(files.OverwriteFile(b.c_str(), shorter, 3)) << "no file to write over";
+
+  ASSERT_EQ(files.WriteNewFile(b.c_str(), longer, 10), mq::NewFileResult::Written);
+  EXPECT_TRUE(files.MoveFileOver(b.c_str(), a.c_str()));
+  EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
+  EXPECT_EQ(FileSize(b), -1);
+  DeleteFileA(a.c_str());
+}
+
+// Another copy of the game writes the settings file while this window runs,
+// as its exit does: at this window's exit the file holds every record of
+// both.
+TEST_F(PersistTest, AnotherWritersRecordsSurviveThisWindowsExit) {
+  constexpr size_t kTablesAt = 968;
+  constexpr int kShared = 120;
+  mq::HighScoreRecord theirs[mq::HIGH_SCORE_RECORDS] = {};
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(theirs[i].Name, sizeof theirs[i].Name, "Other%d", i);
+    theirs[i].Date = 0x8000 | 18 << 9 | 1 << 5 | 1;
+    theirs[i].Points = 1000 - i;
+  }
+  theirs[kShared] = theirs[0];
+  theirs[kShared].Points = 1;  // below this window's record, in the same table
+  std::vector<unsigned char> file(mq::SETTINGS_FILE_SIZE, 0);
+  const int32_t head[] = {mq::StateVersion, 0, 2, 11, 12};  // version, shape, level, columns, rows
+  std::memcpy(file.data(), head, sizeof head);
+  std::memcpy(&file[kTablesAt], theirs, sizeof theirs);
+  HANDLE out = CreateFileA(SettingsPath().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  WriteFile(out, file.data(), static_cast<DWORD>(file.size()), &written, nullptr);
+  CloseHandle(out);
+
+  LoadBoard({"11", "23"});
+  WhenDialog("High Scores", PressCancel);
+  RemoveGroupAt(0, 0);
+  ASSERT_EQ(mq::Game.GameOver, 1);
+  ASSERT_EQ(mq::NewRecordIndex, kShared);
+  const mq::HighScoreRecord mine = mq::HighScoreTables[kShared];
+  CloseMainWindow();
+
+  const std::vector<unsigned char> saved = FileBytes(SettingsPath());
+  ASSERT_EQ(saved.size(), static_cast<size_t>(mq::SETTINGS_FILE_SIZE));
+  mq::HighScoreRecord tables[mq::HIGH_SCORE_RECORDS];
+  std::memcpy(tables, &saved[kTablesAt], sizeof tables);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(std::memcmp(&tables[i], &theirs[i], 20), 0) << i;
+  EXPECT_EQ(std::memcmp(&tables[kShared], &mine, 20), 0);
+  EXPECT_EQ(std::memcmp(&tables[kShared + 1], &theirs[kShared], 20), 0);
 }
 
 }  // namespace

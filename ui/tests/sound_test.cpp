@@ -3,6 +3,7 @@
 // ends played in the real window.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "app.h"
@@ -408,14 +409,58 @@ TEST_F(SoundTest, ARemovalDroppedByNewGameEndsItsNote) {
   EXPECT_EQ(Sent().size(), 3u);
 }
 
-TEST_F(SoundTest, ClosingTheWindowEndsAPendingNoteBeforeClosingTheOutput) {
-  mqtest::LoadBoard({"112", "334", "556"});
-  mqtest::ClickCell(0, 0);
-  mqtest::CloseMainWindow();
-  EXPECT_EQ(Sent(), Sequence({{RemovalOn[0], RemovalOn[1], RemovalOff}}));
-  EXPECT_EQ(MidiRecorder::Closes, 1);
-  EXPECT_EQ(MidiRecorder::SentBeforeClose, 3u);
-  EXPECT_EQ(MidiOut, nullptr);
+// Every note that may still sound ends before the output closes: the
+// removal's, and the end-of-game note whose timer has not yet expired.
+TEST_F(SoundTest, ClosingTheWindowEndsEverySoundingNoteBeforeClosingTheOutput) {
+  struct Case {
+    bool Finish, FireEndTimer;
+    std::vector<DWORD> Expected;
+  };
+  const Case cases[] = {
+      {false, false, Sequence({{RemovalOn[0], RemovalOn[1], RemovalOff}})},
+      {true, false,
+       Sequence({{RemovalOn[0], RemovalOn[1], RemovalOff, ApplauseOn[0], ApplauseOn[1], ApplauseOff}})},
+      {true, true,
+       Sequence({{RemovalOn[0], RemovalOn[1], RemovalOff, ApplauseOn[0], ApplauseOn[1], ApplauseOff}})},
+  };
+  for (const Case& c : cases) {
+    if (!mqtest::Window()) {
+      mqtest::ResetProgramState();
+      ASSERT_NE(mqtest::OpenMainWindow(), nullptr);
+      MidiDevice(1);
+      AwaitMidiDevice();
+    }
+    MidiRecorder::Messages.clear();
+    MidiRecorder::Closes = 0;
+    if (c.Finish) {
+      std::memset(HighScoreTables, 0, sizeof HighScoreTables);
+      mqtest::LoadBoard({"11", "23"});
+      DialogDriver driver;
+      CloseScores(driver);
+      driver.Run([] { mqtest::RemoveGroupAt(0, 0); });
+      ExpectDone(driver);
+      if (c.FireEndTimer) mqtest::FireTimer(IDT_HIGH_SCORE);
+    } else {
+      mqtest::LoadBoard({"112", "334", "556"});
+      mqtest::ClickCell(0, 0);
+    }
+    mqtest::CloseMainWindow();
+    EXPECT_EQ(Sent(), c.Expected);
+    EXPECT_EQ(MidiRecorder::Closes, 1);
+    EXPECT_EQ(MidiRecorder::SentBeforeClose, c.Expected.size());
+    EXPECT_EQ(MidiOut, nullptr);
+  }
+}
+
+// A file may hold any value: the switch turns it on, and then off again.
+TEST_F(SoundTest, TheSwitchFromAnyOtherValueTurnsSoundOn) {
+  Game.GameSettings.SoundOff = 2;
+  EXPECT_FALSE(mqtest::IsChecked(IDM_SOUND));
+  mqtest::RunCommand(IDM_SOUND);
+  EXPECT_EQ(Game.GameSettings.SoundOff, 0);
+  EXPECT_TRUE(mqtest::IsChecked(IDM_SOUND));
+  mqtest::RunCommand(IDM_SOUND);
+  EXPECT_EQ(Game.GameSettings.SoundOff, 1);
 }
 
 }  // namespace
