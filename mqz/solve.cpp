@@ -60,6 +60,14 @@ bool ParseCount(const char* text, long low, long high, long& out) {
   return true;
 }
 
+bool ParseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out) {
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (end == text || *end != '\0' || text[0] == '-' || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
 bool ReadText(const char* path, std::string& text) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
@@ -137,6 +145,14 @@ int RunSolver(int argc, char** argv) {
       if (!hasValue || !ParseSeconds(argv[i + 1], q.Search.Seconds))
         return Usage("--seconds needs a positive time");
       ++i;
+    } else if (arg == "--seed") {
+      if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
+        return Usage("--seed needs a whole number from 0");
+      ++i;
+    } else if (arg == "--positions") {
+      if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
+        return Usage("--positions needs a count of 1 or more");
+      ++i;
     } else if (arg == "--threads") {
       if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
         return Usage("--threads needs a count from 1 to 256");
@@ -186,11 +202,17 @@ int RunSolver(int argc, char** argv) {
 #endif
   const bool terminal = MQZ_ISATTY(2) != 0;
   const double budget = q.Search.Seconds;
-  q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
+  // A budget in positions is for repeatable runs: their count, not the
+  // clock, is what the closing line shows.
+  if (q.Search.Positions == 0)
+    q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
   std::signal(SIGINT, OnInterrupt);
   const solver::SearchResult result = solver::Solve(board, q.Search);
   std::signal(SIGINT, SIG_DFL);
-  if (terminal && result.Positions > 0) std::fputc('\n', stderr);
+  if (terminal && result.Positions > 0 && q.Search.Positions == 0) std::fputc('\n', stderr);
+  if (q.Search.Positions > 0)
+    std::fprintf(stderr, "positions judged: %llu in %.2f s\n",
+                 static_cast<unsigned long long>(result.Positions), result.Elapsed);
 
   if (hint) {
     if (result.Moves.empty()) {

@@ -38,7 +38,7 @@ constexpr int NoCut = std::numeric_limits<int>::min() / 2;
 struct Shared {
   const Board& Root;
   const SearchOptions& Options;
-  Clock::time_point Deadline;
+  Clock::time_point Start;
   std::atomic<bool> Done{false};
   std::atomic<int> BestScore{-1};
   std::atomic<uint64_t> Positions{0};
@@ -48,9 +48,24 @@ struct Shared {
 
   Shared(const Board& root, const SearchOptions& options) : Root(root), Options(options) {}
 
-  bool TimeUp() {
+  // The budget and what is spent of it, in seconds or in positions judged;
+  // the schedule plans alike in either.
+  bool CountsPositions() const { return Options.Positions > 0; }
+  double Total() const {
+    return CountsPositions() ? static_cast<double>(Options.Positions) : Options.Seconds;
+  }
+  double Spent() const {
+    if (CountsPositions()) return static_cast<double>(Counted->load(std::memory_order_relaxed));
+    return std::chrono::duration<double>(Clock::now() - Start).count();
+  }
+
+  // `pending` are positions this thread has judged but not yet counted.
+  bool TimeUp(uint64_t pending = 0) {
     if (Done.load(std::memory_order_relaxed)) return true;
-    if ((Options.Stop && Options.Stop->load(std::memory_order_relaxed)) || Clock::now() >= Deadline) {
+    const bool spent = CountsPositions()
+                           ? Counted->load(std::memory_order_relaxed) + pending >= Options.Positions
+                           : Spent() >= Options.Seconds;
+    if ((Options.Stop && Options.Stop->load(std::memory_order_relaxed)) || spent) {
       Done = true;
       return true;
     }
@@ -283,7 +298,7 @@ class Beam {
     const auto pool = static_cast<uint8_t>(t);
     for (;;) {
       const uint32_t i = next_parent_.fetch_add(1);
-      if (i >= boards_.size() || shared_.TimeUp()) return;
+      if (i >= boards_.size() || shared_.TimeUp(j.Positions)) return;
       const Board& parent = boards_[i];
       const Node& node = nodes_[i];
       GroupFinder& finder = j.Finder;
@@ -303,7 +318,7 @@ class Beam {
       const bool spare = parent.Tiles > SpareAbove && Rival(parent, most, SpareWithin) == 0;
       for (int k = 0; k < count; ++k) {
         // A big board's level takes long: the clock is read per child.
-        if (k % 8 == 7 && shared_.TimeUp()) break;
+        if (k % 8 == 7 && shared_.TimeUp(j.Positions)) break;
         const Group& g = finder.Groups[k];
         if (spare && g.Colour == most && g.Size < HoldFrom && g.Label != followed) {
           spared_.store(true, std::memory_order_relaxed);
@@ -512,15 +527,15 @@ struct Pass {
 // Even in strength (60 s, two threads, seeds 35 to 40: 90.00% of the records
 // on average against 89.95%), but the time goes where it was set aside for.
 // False when a pass was exhaustive: no wider one can find more.
-bool Widen(Shared& shared, Beam& beam, size_t from, Clock::time_point end, Clock::time_point fit,
-           size_t widest, Pass& pass, size_t upTo = std::numeric_limits<size_t>::max()) {
-  while (pass.Width > 0 && !shared.TimeUp() && Clock::now() < end) {
-    const auto t0 = Clock::now();
+bool Widen(Shared& shared, Beam& beam, size_t from, double end, double fit, size_t widest, Pass& pass,
+           size_t upTo = std::numeric_limits<size_t>::max()) {
+  while (pass.Width > 0 && !shared.TimeUp() && shared.Spent() < end) {
+    const double t0 = shared.Spent();
     if (beam.Run(pass.Width, from)) return false;
-    pass.Took = std::chrono::duration<double>(Clock::now() - t0).count();
+    pass.Took = shared.Spent() - t0;
     pass.Last = pass.Width;
     if (pass.Last >= upTo) break;
-    pass.Follow(std::chrono::duration<double>(fit - Clock::now()).count(), widest);
+    pass.Follow(fit - shared.Spent(), widest);
   }
   return true;
 }
@@ -544,13 +559,13 @@ constexpr double RestartShare = 0.4;
 // its own and following no game found before; its best game is offered to
 // `shared`, and its widest pass's time to `last`, which sizes the pass
 // after the rounds. False when a pass was exhaustive.
-bool Restart(Shared& shared, uint64_t round, Clock::time_point end, size_t widest, Pass& last) {
+bool Restart(Shared& shared, uint64_t round, double end, size_t widest, Pass& last) {
   Shared own(shared.Root, shared.Options);
-  own.Deadline = shared.Deadline;
+  own.Start = shared.Start;
   own.Counted = shared.Counted;
   Beam beam(own, shared.Options.Seed * 1000003u + 7919u * round, shared.Options.Threads);
   Pass pass;
-  const bool open = Widen(own, beam, 0, end, shared.Deadline, widest, pass, RestartWidth);
+  const bool open = Widen(own, beam, 0, end, shared.Total(), widest, pass, RestartWidth);
   if (pass.Last >= RestartWidth) last.Took = pass.Took;
   // The round's threads have ended: its best game is read without its lock.
   if (own.BestScore.load() >= 0) shared.Offer(own.BestScore.load(), own.BestMoves);
@@ -571,23 +586,23 @@ void Work(Shared& shared) {
   // however much memory it is given.
   const size_t reach = std::numeric_limits<uint32_t>::max() / (depth * depth);
   const size_t widest = std::clamp<size_t>(shared.Options.MemoryBytes / perPosition, 1, reach);
-  const double budget = std::chrono::duration<double>(shared.Deadline - Clock::now()).count();
-  const auto settle =
-      shared.Deadline - std::chrono::microseconds(static_cast<int64_t>(budget * PrefixShare * 1e6));
-  const auto start = Clock::now();
-  const auto restarts = start + std::chrono::microseconds(static_cast<int64_t>(budget * RestartShare * 1e6));
+  const double start = shared.Spent();
+  const double budget = shared.Total() - start;
+  const double settle = shared.Total() - budget * PrefixShare;
+  const double restarts = start + budget * RestartShare;
   Pass pass;
   uint64_t rounds = 0;
-  bool open = Widen(shared, *beam, 0, settle, shared.Deadline, widest, pass, RestartWidth);
+  bool open = Widen(shared, *beam, 0, settle, shared.Total(), widest, pass, RestartWidth);
   // Another round only where it ends in time, by the last round's time.
-  for (auto round = Clock::now() - start; open && !shared.TimeUp() && Clock::now() + round < restarts;) {
-    const auto begun = Clock::now();
+  for (double round = shared.Spent() - start;
+       open && !shared.TimeUp() && shared.Spent() + round < restarts;) {
+    const double begun = shared.Spent();
     open = Restart(shared, ++rounds, settle, widest, pass);
-    round = Clock::now() - begun;
+    round = shared.Spent() - begun;
   }
   if (open && pass.Last >= RestartWidth) {
-    pass.Follow(std::chrono::duration<double>(shared.Deadline - Clock::now()).count(), widest);
-    open = Widen(shared, *beam, 0, settle, shared.Deadline, widest, pass);
+    pass.Follow(shared.Total() - shared.Spent(), widest);
+    open = Widen(shared, *beam, 0, settle, shared.Total(), widest, pass);
   }
   // When the last slice ends before its time is up (its search exhaustive,
   // or no wider pass fitting), the time left goes to another round of slices
@@ -601,12 +616,11 @@ void Work(Shared& shared) {
       std::lock_guard<std::mutex> hold(shared.Lock);
       length = shared.BestMoves.size();
     }
-    const auto now = Clock::now();
-    const double span = std::chrono::duration<double>(shared.Deadline - now).count();
+    const double now = shared.Spent();
+    const double span = shared.Total() - now;
     for (int slice = 0; slice < PrefixSlices && !shared.TimeUp(); ++slice) {
       const size_t from = length * static_cast<size_t>(2 * slice + 2) / (2 * PrefixSlices + 2);
-      const auto end =
-          now + std::chrono::microseconds(static_cast<int64_t>(span * (slice + 1) / PrefixSlices * 1e6));
+      const double end = now + span * (slice + 1) / PrefixSlices;
       Pass sliced;
       open = Widen(shared, *beam, from, end, end, widest, sliced) || open;
     }
@@ -622,7 +636,7 @@ SearchResult Solve(const Board& root, const SearchOptions& options) {
   SearchResult result;
   if (!HasMove(root)) return result;
   Shared shared(root, options);
-  shared.Deadline = start + std::chrono::microseconds(static_cast<int64_t>(options.Seconds * 1e6));
+  shared.Start = start;
   {
     // A whole game before anything else, so that even the shortest budget
     // ends with a sequence.

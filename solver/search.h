@@ -25,6 +25,9 @@ struct Progress {
 struct SearchOptions {
   Rule ScoringRule = Rule::Standard;
   double Seconds = 10;
+  // A budget in positions judged instead of seconds when not 0: with one
+  // thread, the same seed, board and budget give the same game on every run.
+  uint64_t Positions = 0;
   int Threads = 1;
   size_t MemoryBytes = size_t{768} << 20;
   uint64_t Seed = 1;
