@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "solver/board.h"
+#include "solver/playout.h"
 
 namespace solver {
 

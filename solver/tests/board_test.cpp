@@ -2,7 +2,7 @@
 // columns around the move; the count must agree with one made on the whole
 // board before and after. They play on bit masks kept beside the board, and
 // keep the colours they are told to keep.
-#include "solver/board.h"
+#include "solver/playout.h"
 
 #include <gtest/gtest.h>
 
