@@ -87,10 +87,10 @@ struct GroupFinder {
   // Removes a group listed by the last Find on this board (or a copy of it).
   void Remove(Board& b, const Group& g) const;
 
-  // What a playout plays on: Masks, loaded from a board whose colour
-  // `tabu` is kept. While the masks change, the board keeps its columns,
+  // What a playout plays on: Masks, loaded from a board with colour `kept`
+  // kept together. While the masks change, the board keeps its columns,
   // heights and counts, but its cells only once they are stored back.
-  void LoadMasks(const Board& b, int tabu);
+  void LoadMasks(const Board& b, int kept);
   void StoreMasks(Board& b, int width) const;
   // Marks the group of one tile in the masks' bits; its size.
   int Flood(int column, int height, Group& g);

@@ -21,7 +21,7 @@ struct MaskBoard {
   ColourBits Col[MaxDim + 2];
   // Tiles not of the kept colour with a neighbour of their colour, and
   // without one, a bit a height.
-  uint32_t Open[MaxDim];
+  uint32_t Paired[MaxDim];
   uint32_t Alone[MaxDim];
   ColourBits NotKept;  // all ones but in the kept colour's lane
   // The last flood's cells, a bit a height in each column from its first to

@@ -14,7 +14,7 @@ namespace {
 // Set bits of a column's word. The baseline x86-64 set has no popcount
 // instruction and the builtin would be a library call; where the clone
 // below has one, the compiler turns this into it.
-int Tiles(uint32_t v) {
+int CountBits(uint32_t v) {
   v -= v >> 1 & 0x55555555u;
   v = (v & 0x33333333u) + (v >> 2 & 0x33333333u);
   return static_cast<int>(((v + (v >> 4)) & 0x0F0F0F0Fu) * 0x01010101u >> 24);
@@ -73,7 +73,7 @@ uint32_t AloneIn(const ColourBits& left, const ColourBits& m, const ColourBits& 
 void JudgeColumn(MaskBoard& mb, int c) {
   const ColourBits& m = mb.Col[c + 1];
   const ColourBits near = (m << 1) | (m >> 1) | mb.Col[c] | mb.Col[c + 2];
-  mb.Open[c] = AnyLane(m & near & mb.NotKept);
+  mb.Paired[c] = AnyLane(m & near & mb.NotKept);
   mb.Alone[c] = AnyLane(m & ~near & mb.NotKept);
 }
 
@@ -112,7 +112,7 @@ MQ_INLINE int FloodIn(MaskBoard& mb, int column, int height, Group& g) {
     }
   }
   int size = 0;
-  for (int x = first; x <= last; ++x) size += Tiles(mb.Bits[x]);
+  for (int x = first; x <= last; ++x) size += CountBits(mb.Bits[x]);
   g.First = static_cast<uint8_t>(first), g.Last = static_cast<uint8_t>(last);
   g.Size = static_cast<uint16_t>(size);
   return size;
@@ -129,8 +129,7 @@ MQ_INLINE int SinglesMadeIn(const MaskBoard& mb, const Board& b, const Group& g)
   ColourBits fallen[MaxDim];
   // The tiles that fall and those beside where they fall: from the lowest
   // removed tile of a column or of its neighbours up. The tile that a fall
-  // lands on is left out: counting it as well scored 84.8% against 85.5%
-  // (measured as below), and 83.4% against 84.6% with two groups met.
+  // lands on is left out: counting it as well lost about a point.
   uint32_t low[MaxDim + 2];
   bool closes = false;
   for (int i = 0; i <= n + 1; ++i) {
@@ -145,7 +144,7 @@ MQ_INLINE int SinglesMadeIn(const MaskBoard& mb, const Board& b, const Group& g)
     to = col[c];
     DropBits(to, gone);
     after[i] = &to;
-    closes = closes || Tiles(gone) == b.Height[c];
+    closes = closes || CountBits(gone) == b.Height[c];
   }
   int made = 0;
   if (closes) {
@@ -154,19 +153,20 @@ MQ_INLINE int SinglesMadeIn(const MaskBoard& mb, const Board& b, const Group& g)
     // the closed columns are left out of the columns after the move.
     int m = 0;
     for (int i = 1; i <= n + 1; ++i) {
-      if (i <= n) made -= Tiles(mb.Alone[lo - 1 + i]);
+      if (i <= n) made -= CountBits(mb.Alone[lo - 1 + i]);
       if (i <= n && AnyLane(*after[i]) == 0) continue;
       after[++m] = after[i];
     }
     // The last one taken is the right neighbour.
-    for (int i = 1; i < m; ++i) made += Tiles(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept));
+    for (int i = 1; i < m; ++i)
+      made += CountBits(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept));
     return made;
   }
   for (int i = 1; i <= n; ++i) {
     const uint32_t floor = std::min({low[i - 1], low[i], low[i + 1]});
     const auto from = static_cast<uint32_t>(~0ull << floor);
-    made += Tiles(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept) & from) -
-            Tiles(mb.Alone[lo - 1 + i] & from);
+    made += CountBits(AloneIn(*after[i - 1], *after[i], *after[i + 1], mb.NotKept) & from) -
+            CountBits(mb.Alone[lo - 1 + i] & from);
   }
   return made;
 }
@@ -176,7 +176,7 @@ MQ_INLINE void RemoveCellsIn(MaskBoard& mb, Board& b, const Group& g, const uint
   int closedAt = -1;
   for (int c = g.First; c <= g.Last; ++c) {
     DropBits(col[c], bits[c]);
-    const int h = b.Height[c] - Tiles(bits[c]);
+    const int h = b.Height[c] - CountBits(bits[c]);
     b.Height[c] = static_cast<uint8_t>(h);
     if (h == 0 && closedAt < 0) closedAt = c;
   }
@@ -208,9 +208,9 @@ MQ_INLINE int FindIn(GroupFinder& f, const Board& b) {
   const ColourBits* col = mb.Col + 1;
   f.Count = 0;
   uint32_t grouped[MaxDim], taken[MaxDim] = {};
-  uint32_t open = 0;
-  for (int c = 0; c < b.Columns; ++c) open |= grouped[c] = mb.Open[c];
-  if (open == 0) {
+  uint32_t anyPaired = 0;
+  for (int c = 0; c < b.Columns; ++c) anyPaired |= grouped[c] = mb.Paired[c];
+  if (anyPaired == 0) {
     for (int c = 0; c < b.Columns; ++c) {
       const ColourBits& m = col[c];
       grouped[c] = AnyLane(m & ((m << 1) | (m >> 1) | col[c - 1] | col[c + 1]));
@@ -226,37 +226,17 @@ MQ_INLINE int FindIn(GroupFinder& f, const Board& b) {
   return f.Count;
 }
 
-// Which of the groups met a playout removes: of three, the one that leaves
-// fewer tiles stranded, then the smaller, with a little noise. A tile left
-// without a partner of its colour is what later forces the kept colour to
-// be broken up (boards 1-10, 10 s, one thread, mean of three runs: 85.5% of
-// the records against 83.1% for the smallest of the groups met; of two
-// 84.6%, of four 84.0%; no noise, or a lone tile counted as 4 or 16 rather
-// than 8, worse).
-constexpr int Candidates = 3;
-constexpr int Probes = 24;
-constexpr int SingleWeight = 8;
-constexpr int NoiseBits = 2;
-// The fallback's tie-break among groups of one size.
-constexpr int TieBits = 6;
-
-// Probes are drawn and tested four at a time, without a branch a probe:
-// most of them miss, and a miss is as good as random. After two batches
-// that all miss, the board is checked for any tile left to meet, which
-// costs less than the sixteen probes still to go when there is none. Each
-// probe lands where it did one at a time, and with the flooding and removal
-// by bits a playout plays the same games 1.3 times as fast. A batch's four
-// columns come from one draw and its four heights from another, 16 bits
-// each, and the noise from what is left of a draw two bits at a time: a
-// playout is about 1.07 times as fast as with a draw a number.
+// Probes are drawn and tested Batch at a time, without a branch a probe:
+// most of them miss, and a miss is as good as random. A batch's columns come
+// from one draw and its heights from another, 16 bits each.
 constexpr int Batch = 4;
-constexpr int CheckAfter = 2 * Batch;
+constexpr int BitsPerProbe = 16;
 
 }  // namespace
 
-void GroupFinder::LoadMasks(const Board& b, int tabu) {
+void GroupFinder::LoadMasks(const Board& b, int kept) {
   Masks.NotKept = ~ColourBits{};
-  if (tabu > 0 && tabu <= MaxColours) Masks.NotKept[tabu] = 0;
+  if (kept > 0 && kept <= MaxColours) Masks.NotKept[kept] = 0;
   for (auto& col : Masks.Col) col = ColourBits{};
   for (int c = 0; c < b.Columns; ++c) {
     Cells lo, hi;
@@ -291,7 +271,7 @@ void GroupFinder::RemoveCells(Board& b, const Group& g, const uint32_t* bits) {
 }
 
 // Small random numbers, a few bits at a time from one draw.
-struct SpareBits {
+struct DrawnBits {
   uint64_t Word = 0;
   int Left = 0;
   MQ_INLINE uint32_t Take(Random& rng, int bits) {
@@ -310,15 +290,19 @@ struct SpareBits {
 #if defined(__x86_64__) && defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
 __attribute__((target_clones("arch=x86-64-v3", "popcnt", "default")))
 #endif
-int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
-            Hold hold) {
+int Playout(Board& b, Rule rule, int kept, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
+            Hold hold, const Tuning& tuning) {
+  // Read once: the compiler cannot tell that the stores below leave them be.
+  const int groupsCompared = tuning.GroupsCompared, probesPerMove = tuning.ProbesPerMove;
+  const int strandedTileCost = tuning.StrandedTileCost, noiseBits = tuning.ChoiceNoiseBits;
+  const int tieBreakBits = tuning.TieBreakBits, checkAfter = tuning.MissedBatchesBeforeCheck * Batch;
   int score = 0, n = 0;
   const int width = b.Columns;
-  f.LoadMasks(b, tabu);
+  f.LoadMasks(b, kept);
   MaskBoard& mb = f.Masks;
   // Once only the kept colour has groups, probing finds nothing.
   bool probing = true;
-  SpareBits spare;
+  DrawnBits drawn;
   for (;;) {
     Group g{};
     Group chosen{};
@@ -328,23 +312,29 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
     // cells are known and passed over without flooding it again.
     bool held = false;
     uint32_t heldBits[MaxDim];
-    for (int tries = 0; probing && tries < Probes && met < Candidates && b.Columns > 0; tries += Batch) {
+    for (int tries = 0; probing && tries < probesPerMove && met < groupsCompared && b.Columns > 0;
+         tries += Batch) {
       uint8_t cs[Batch], hs[Batch];
-      unsigned open = 0;
+      unsigned paired = 0;  // the probes that landed on a tile with a partner
       const uint64_t rc = rng.Next(), rh = rng.Next();
+      // Each probe's column and height: a 16-bit fraction of the range.
+      constexpr uint64_t probeMask = (1u << BitsPerProbe) - 1;
       for (int k = 0; k < Batch; ++k) {
-        const int c = static_cast<int>((rc >> (16 * k) & 0xFFFF) * b.Columns >> 16);
-        const int h = static_cast<int>((rh >> (16 * k) & 0xFFFF) * b.Height[c] >> 16);
+        const int c = static_cast<int>((rc >> (BitsPerProbe * k) & probeMask) * b.Columns >> BitsPerProbe);
+        const int h = static_cast<int>((rh >> (BitsPerProbe * k) & probeMask) * b.Height[c] >> BitsPerProbe);
         cs[k] = static_cast<uint8_t>(c), hs[k] = static_cast<uint8_t>(h);
-        open |= (mb.Open[c] >> h & 1) << k;
+        paired |= (mb.Paired[c] >> h & 1) << k;
       }
-      if (open == 0 && tries + Batch == CheckAfter && met == 0 && !held) {
+      // After a few batches that all miss, the board is checked for any tile
+      // left to meet, which costs less than the probes still to go when there
+      // is none.
+      if (paired == 0 && tries + Batch == checkAfter && met == 0 && !held) {
         uint32_t any = 0;
-        for (int c = 0; c < b.Columns; ++c) any |= mb.Open[c];
+        for (int c = 0; c < b.Columns; ++c) any |= mb.Paired[c];
         if (any == 0) break;
       }
-      for (; open != 0 && met < Candidates; open &= open - 1) {
-        const int k = __builtin_ctz(open);
+      for (; paired != 0 && met < groupsCompared; paired &= paired - 1) {
+        const int k = __builtin_ctz(paired);
         const int c = cs[k], h = hs[k];
         if (held && (heldBits[c] >> h & 1)) continue;
         const int size = FloodIn(mb, c, h, g);
@@ -354,8 +344,11 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
           std::memcpy(heldBits + g.First, mb.Bits + g.First, (g.Last - g.First + 1) * sizeof(uint32_t));
           continue;
         }
+        // Of the groups met, the one that strands fewest tiles, then the
+        // smaller: a tile left without a partner of its colour is what later
+        // forces the kept colour to be broken up.
         const int key =
-            -SingleWeight * SinglesMadeIn(mb, b, g) - size + static_cast<int>(spare.Take(rng, NoiseBits));
+            -strandedTileCost * SinglesMadeIn(mb, b, g) - size + static_cast<int>(drawn.Take(rng, noiseBits));
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
           // Most groups span four columns or fewer, and four words
@@ -377,24 +370,22 @@ int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* mo
     }
     // The full labelling is the fallback that also tells when the game has
     // ended; there the smallest group goes first, so that larger ones can
-    // still grow (stranded tiles counted there: 81.6%).
+    // still grow.
     const int count = FindIn(f, b);
     if (count == 0) break;
     int best = -1, bestSize = 1 << 30;
     for (int pass = 0; pass < 3 && best < 0; ++pass) {
       for (int i = 0; i < count; ++i) {
-        if (pass < 2 && f.Groups[i].Colour == tabu) continue;
+        if (pass < 2 && f.Groups[i].Colour == kept) continue;
         if (pass == 0 && hold.Holds(f.Groups[i])) continue;
-        const int key = f.Groups[i].Size << TieBits | static_cast<int>(spare.Take(rng, TieBits));
+        const int key = f.Groups[i].Size << tieBreakBits | static_cast<int>(drawn.Take(rng, tieBreakBits));
         if (key < bestSize) bestSize = key, best = i;
       }
     }
     g = f.Groups[best];
     // Once only kept and held groups are left, the rest of the game goes
-    // smallest group first, without probes (boards 1-10, 60 s,
-    // two threads, seeds 1 to 7 over two sessions: mean 88.6% of the
-    // records against 88.1% probing on, better on five seeds).
-    probing = g.Colour != tabu && !hold.Holds(g);
+    // smallest group first, without probes.
+    probing = g.Colour != kept && !hold.Holds(g);
     if (moves) moves[n] = MoveOf(b, g);
     ++n;
     score += GroupScore(rule, g.Size);

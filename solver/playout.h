@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "solver/board.h"
+#include "solver/tuning.h"
 
 namespace solver {
 
@@ -32,12 +33,12 @@ struct Hold {
   bool Holds(const Group& g) const { return g.Colour == Colour && g.Size >= Size; }
 };
 
-// Plays to the end at random, keeping groups of `tabu` (0 for none) and those
+// Plays to the end at random, keeping groups of `kept` (0 for none) and those
 // `hold` names on the board while any other move is left, and of the groups
 // met preferring the one that strands fewer tiles. Returns the points
 // scored, end score included; the moves go to `moves` (room for MaxCells /
 // 2) when not null.
-int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
-            Hold hold = {});
+int Playout(Board& b, Rule rule, int kept, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
+            Hold hold = {}, const Tuning& tuning = Tuning{});
 
 }  // namespace solver

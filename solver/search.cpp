@@ -12,12 +12,20 @@
 
 namespace solver {
 
+namespace {
+
+// The caller's thread checks the budget this often, and reports every few checks.
+constexpr std::chrono::milliseconds PollInterval{20};
+constexpr int PollsPerReport = 5;
+
+}  // namespace
+
 SearchResult Solve(const Board& root, const SearchOptions& options) {
   const auto start = Clock::now();
   SearchResult result;
   if (!HasMove(root)) return result;
-  Shared shared(root, options);
-  shared.Start = start;
+  SearchState state(root, options);
+  state.Start = start;
   {
     // A whole game before anything else, so that even the shortest budget
     // ends with a sequence.
@@ -26,25 +34,27 @@ SearchResult Solve(const Board& root, const SearchOptions& options) {
     auto finder = std::make_unique<GroupFinder>();
     std::vector<Move> moves(MaxCells / 2);
     int n = 0;
-    const int score = Playout(b, options.ScoringRule, MostTiles(root), rng, *finder, moves.data(), &n);
+    const int score =
+        Playout(b, options.ScoringRule, MostTiles(root), rng, *finder, moves.data(), &n, {}, options.Tune);
     moves.resize(static_cast<size_t>(n));
-    shared.Offer(score, moves);
+    state.Offer(score, moves);
   }
-  std::thread worker(RunSchedule, std::ref(shared));
+  std::thread worker(RunSchedule, std::ref(state));
   const auto report = [&] {
     if (!options.OnProgress) return;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-    options.OnProgress({elapsed, shared.BestScore.load(), shared.Positions.load()});
+    options.OnProgress({elapsed, state.BestScore.load(), state.Positions.load()});
   };
-  for (int tick = 1; !shared.TimeUp(); ++tick) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (tick % 5 == 0) report();
+  for (int tick = 1; !state.BudgetSpent(); ++tick) {
+    std::this_thread::sleep_for(PollInterval);
+    if (tick % PollsPerReport == 0) report();
   }
   worker.join();
   report();
-  result.Score = shared.BestScore.load();
-  result.Moves = shared.BestMoves;
-  result.Positions = shared.Positions.load();
+  result.Score = state.BestScore.load();
+  result.Moves = state.BestMoves;
+  result.Positions = state.Positions.load();
+  result.Passes = state.PassLog;
   result.Elapsed = std::chrono::duration<double>(Clock::now() - start).count();
   return result;
 }

@@ -1,9 +1,6 @@
-// Best-play search: beam searches with duplicate positions merged, each
-// position judged by a playout that keeps its most frequent colour together
-// and remembering the best game found through it, widened while time lasts,
-// each level judged on all threads. The narrow passes run a few times with
-// draws of their own, and the wide ones follow the best game of them; late
-// passes search on from the start of the best game.
+// The best-play search's public face: its options (a budget in seconds or in
+// positions, the seed, threads, tuning), its result, Solve and ScoreOf.
+// docs/search.md describes how it searches.
 #pragma once
 
 #include <atomic>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "solver/playout.h"
+#include "solver/tuning.h"
 
 namespace solver {
 
@@ -33,8 +31,18 @@ struct SearchOptions {
   uint64_t Seed = 1;
   // Set from outside (a signal) to stop early with the best found so far.
   const std::atomic<bool>* Stop = nullptr;
+  Tuning Tune;
   // Called on the calling thread about ten times a second.
   std::function<void(const Progress&)> OnProgress;
+};
+
+// A beam pass that ran: its width, how many moves of the best game it kept
+// as they were, and the round it belongs to (0 the search's own, 1 on the
+// narrow rounds that restart from the start).
+struct PassRecord {
+  uint64_t Width;
+  uint64_t From;
+  uint32_t Round;
 };
 
 struct SearchResult {
@@ -42,6 +50,7 @@ struct SearchResult {
   std::vector<Move> Moves;  // empty when the position has no move
   uint64_t Positions = 0;
   double Elapsed = 0;
+  std::vector<PassRecord> Passes;
 };
 
 SearchResult Solve(const Board& root, const SearchOptions& options);

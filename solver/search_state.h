@@ -13,7 +13,7 @@ namespace solver {
 
 using Clock = std::chrono::steady_clock;
 
-struct Shared {
+struct SearchState {
   const Board& Root;
   const SearchOptions& Options;
   Clock::time_point Start;
@@ -21,10 +21,15 @@ struct Shared {
   std::atomic<int> BestScore{-1};
   std::atomic<uint64_t> Positions{0};
   std::atomic<uint64_t>* Counted = &Positions;  // where the progress line reads them
+  // The passes run, in order; a round's own state writes to its search's.
+  std::vector<PassRecord> PassLog;
+  std::vector<PassRecord>* Passes = &PassLog;
+  uint32_t Round = 0;  // of the passes this state's beam runs
   std::mutex Lock;
   std::vector<Move> BestMoves;
 
-  Shared(const Board& root, const SearchOptions& options) : Root(root), Options(options) {}
+  SearchState(const SearchState&) = delete;
+  SearchState(const Board& root, const SearchOptions& options) : Root(root), Options(options) {}
 
   // The budget and what is spent of it, in seconds or in positions judged;
   // the schedule plans alike in either.
@@ -37,8 +42,9 @@ struct Shared {
     return std::chrono::duration<double>(Clock::now() - Start).count();
   }
 
-  // `pending` are positions this thread has judged but not yet counted.
-  bool TimeUp(uint64_t pending = 0) {
+  // True once the budget is spent or a stop is asked for; `pending` are
+  // positions this thread has judged but not yet counted.
+  bool BudgetSpent(uint64_t pending = 0) {
     if (Done.load(std::memory_order_relaxed)) return true;
     const bool spent = CountsPositions()
                            ? Counted->load(std::memory_order_relaxed) + pending >= Options.Positions

@@ -2,8 +2,6 @@
 // columns around the move; the count must agree with one made on the whole
 // board before and after. They play on bit masks kept beside the board, and
 // keep the colours they are told to keep.
-#include "solver/playout.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "solver/playout.h"
+
 namespace {
 
-// Tiles not of `tabu` without a neighbour of their colour, from height
+// Tiles not of `kept` without a neighbour of their colour, from height
 // floor[c] up in each column.
-int CountSingles(const solver::Board& b, int tabu, const int* floor) {
+int CountSingles(const solver::Board& b, int kept, const int* floor) {
   const auto at = [&](int c, int h) {
     return c >= 0 && c < b.Columns && h >= 0 && h < b.Height[c] ? b.Cell[c][h] : 0;
   };
@@ -23,7 +23,7 @@ int CountSingles(const solver::Board& b, int tabu, const int* floor) {
   for (int c = 0; c < b.Columns; ++c) {
     for (int h = floor[c]; h < b.Height[c]; ++h) {
       const int colour = at(c, h);
-      count += colour != tabu && at(c, h + 1) != colour && at(c, h - 1) != colour && at(c + 1, h) != colour &&
+      count += colour != kept && at(c, h + 1) != colour && at(c, h - 1) != colour && at(c + 1, h) != colour &&
                at(c - 1, h) != colour;
     }
   }
@@ -49,8 +49,8 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   for (int deal = 0; deal < 200; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
-    const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
-    finder->LoadMasks(b, tabu);
+    const int kept = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
+    finder->LoadMasks(b, kept);
     // Played on at random, so that columns are ragged and some have closed.
     for (int count = finder->Find(b); count > 0; count = finder->Find(b)) {
       // A tile outside every group is no move and leaves the board as it is.
@@ -84,7 +84,7 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       solver::Group g;
       finder->Flood(listed.Column, listed.Height, g);
       ASSERT_EQ(g.Size, listed.Size);
-      ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, tabu, floor) - CountSingles(b, tabu, floor));
+      ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, kept, floor) - CountSingles(b, kept, floor));
       // Removed by the flood's bits, the same board as by the labels, and
       // the same masks as loaded from it.
       solver::Board dropped = b;
@@ -96,9 +96,9 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       int counted = 0;
       for (int k = 1; k <= solver::MaxColours; ++k) counted += after.Count[k];
       ASSERT_EQ(counted, after.Tiles);
-      finder->LoadMasks(after, tabu);
+      finder->LoadMasks(after, kept);
       ASSERT_EQ(std::memcmp(kept.Col, finder->Masks.Col, sizeof kept.Col), 0);
-      ASSERT_EQ(std::memcmp(kept.Open, finder->Masks.Open, after.Columns * sizeof(uint32_t)), 0);
+      ASSERT_EQ(std::memcmp(kept.Paired, finder->Masks.Paired, after.Columns * sizeof(uint32_t)), 0);
       ASSERT_EQ(std::memcmp(kept.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
       ++checked;
       b = after;
@@ -133,14 +133,14 @@ TEST(SolverBoard, PlayoutsRemoveKeptAndHeldGroupsLast) {
   for (int deal = 0; deal < 300; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
-    const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
+    const int kept = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
     const solver::Hold hold{1 + static_cast<int>(rng.Below(static_cast<uint32_t>(colours))),
                             2 + static_cast<int>(rng.Below(6))};
     solver::Board played = b;
     std::vector<solver::Move> moves(solver::MaxCells / 2);
     int n = 0;
     const int score =
-        solver::Playout(played, solver::Rule::Standard, tabu, rng, *finder, moves.data(), &n, hold);
+        solver::Playout(played, solver::Rule::Standard, kept, rng, *finder, moves.data(), &n, hold);
     int replayed = 0;
     for (int i = 0; i < n; ++i) {
       const int count = replay->Find(b);
@@ -149,11 +149,11 @@ TEST(SolverBoard, PlayoutsRemoveKeptAndHeldGroupsLast) {
       const int label = replay->Label[m.Column][b.Rows - 1 - m.Row];
       ASSERT_TRUE(label >= 1 && label <= count);
       const solver::Group& g = replay->Groups[label - 1];
-      const bool isHeld = g.Colour != tabu && hold.Holds(g);
+      const bool isHeld = g.Colour != kept && hold.Holds(g);
       for (int k = 0; k < count; ++k) {
         const solver::Group& other = replay->Groups[k];
-        ASSERT_TRUE(g.Colour != tabu || other.Colour == tabu);
-        ASSERT_TRUE(!isHeld || other.Colour == tabu || hold.Holds(other));
+        ASSERT_TRUE(g.Colour != kept || other.Colour == kept);
+        ASSERT_TRUE(!isHeld || other.Colour == kept || hold.Holds(other));
       }
       held += isHeld;
       replayed += solver::GroupScore(solver::Rule::Standard, solver::ApplyMove(b, m, *replay));
