@@ -153,6 +153,10 @@ int RunSolver(int argc, char** argv) {
       if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
         return Usage("--positions needs a count of 1 or more");
       ++i;
+    } else if (arg == "--tune") {
+      std::string error = "--tune needs NAME=VALUE";
+      if (!hasValue || !solver::SetTuning(q.Search.Tune, argv[i + 1], error)) return Usage(error);
+      ++i;
     } else if (arg == "--threads") {
       if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
         return Usage("--threads needs a count from 1 to 256");

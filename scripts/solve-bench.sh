@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs mqz solve on the ten standard 15x15 positions and prints each score,
 # the total and its share of the best-known records. With --signature, one
-# thread, seed 1 and a budget in positions instead: one line, the same on
+# thread, seed 1 and budgets in positions instead: one line, the same on
 # every run and machine (the total score, the positions judged and a
 # checksum of the moves), that a change meant to keep behaviour must keep.
 # usage: scripts/solve-bench.sh [SECONDS] [THREADS] [BOARDS_DIR] [SEED]
@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 signature_positions=50000
+signature_round_positions=20000
 
 signature=false
 if [ "${1:-}" = --signature ]; then
@@ -37,12 +38,15 @@ lines=''
 for i in $(seq 1 10); do
   board=$(printf '%s/position%02d.txt' "$boards" "$i")
   if $signature; then
-    out=$("$build/mqz" solve --board "$board" --rule standard --threads 1 --seed 1 \
-      --positions "$signature_positions" 2>&1)
-    score=$(sed -n 's/^score: //p' <<<"$out")
-    judged=$((judged + $(sed -n 's/^positions judged: \([0-9]*\).*/\1/p' <<<"$out")))
-    lines+=$(sed -n 's/^moves: //p' <<<"$out")$'\n'
-    total=$((total + score))
+    # At this budget the passes from the start stay narrow; the second run
+    # takes the narrow rounds and the pass after them through their paces.
+    for run in "$signature_positions" "$signature_round_positions --tune RestartWidth=1"; do
+      # shellcheck disable=SC2086 # the run's words are options
+      out=$("$build/mqz" solve --board "$board" --rule standard --threads 1 --seed 1 --positions $run 2>&1)
+      total=$((total + $(sed -n 's/^score: //p' <<<"$out")))
+      judged=$((judged + $(sed -n 's/^positions judged: \([0-9]*\).*/\1/p' <<<"$out")))
+      lines+=$(sed -n 's/^moves: //p' <<<"$out")$'\n'
+    done
     continue
   fi
   start=$(date +%s.%N)

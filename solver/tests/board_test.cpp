@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "solver/playout.h"
+#include "solver/search.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ solver::Board Deal(solver::Random& rng, int& colours) {
 TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   solver::Random rng(11), probe(12);
   auto finder = std::make_unique<solver::GroupFinder>();
-  int checked = 0, closing = 0, lones = 0;
+  int checked = 0, closing = 0, lones = 0, aboveTops = 0, nearlyCleared = 0;
   for (int deal = 0; deal < 200; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
@@ -61,6 +62,17 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
         ASSERT_EQ(solver::ApplyMove(same, lone, *finder), 0);
         ASSERT_EQ(std::memcmp(&same, &b, sizeof b), 0);
         ++lones;
+        count = finder->Find(b);
+      }
+      // Nor is the empty cell just above a column's top, though a group
+      // may stand beside it.
+      if (b.Height[c] < b.Rows) {
+        solver::Board same = b;
+        const solver::Move above{static_cast<uint8_t>(c), static_cast<uint8_t>(b.Rows - 1 - b.Height[c])};
+        ASSERT_EQ(solver::ApplyMove(same, above, *finder), 0);
+        ASSERT_EQ(std::memcmp(&same, &b, sizeof b), 0);
+        ASSERT_EQ(solver::ScoreOf(b, solver::Rule::Game0, {above}), -1);
+        ++aboveTops;
         count = finder->Find(b);
       }
       const solver::Group& listed = finder->Groups[rng.Below(static_cast<uint32_t>(count))];
@@ -89,7 +101,7 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       // the same masks as loaded from it.
       solver::Board dropped = b;
       finder->RemoveCells(dropped, g, finder->FloodBits());
-      const solver::MaskBoard kept = finder->Masks;
+      const solver::MaskBoard stepped = finder->Masks;
       finder->StoreMasks(dropped, b.Columns);
       ASSERT_EQ(std::memcmp(&dropped, &after, sizeof after), 0);
       // Large boards in few colours hold more of one colour than a byte.
@@ -97,14 +109,21 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       for (int k = 1; k <= solver::MaxColours; ++k) counted += after.Count[k];
       ASSERT_EQ(counted, after.Tiles);
       finder->LoadMasks(after, kept);
-      ASSERT_EQ(std::memcmp(kept.Col, finder->Masks.Col, sizeof kept.Col), 0);
-      ASSERT_EQ(std::memcmp(kept.Paired, finder->Masks.Paired, after.Columns * sizeof(uint32_t)), 0);
-      ASSERT_EQ(std::memcmp(kept.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
+      ASSERT_EQ(std::memcmp(stepped.Col, finder->Masks.Col, sizeof stepped.Col), 0);
+      ASSERT_EQ(std::memcmp(stepped.Paired, finder->Masks.Paired, after.Columns * sizeof(uint32_t)), 0);
+      ASSERT_EQ(std::memcmp(stepped.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
       ++checked;
       b = after;
     }
+    // No moves on a position without one score nothing: the end bonus is
+    // only for a game that was played, and these boards end with few tiles.
+    for (int rule = 0; rule < 4; ++rule)
+      ASSERT_EQ(solver::ScoreOf(b, static_cast<solver::Rule>(rule), {}), 0);
+    nearlyCleared += b.Tiles <= 5;
   }
   EXPECT_GT(checked, 5000);
+  EXPECT_GT(aboveTops, 1000);
+  EXPECT_GT(nearlyCleared, 10);
   EXPECT_GT(closing, 100);
   EXPECT_GT(lones, 1000);
 }
