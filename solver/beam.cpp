@@ -15,7 +15,7 @@ bool Beam::Run(size_t width, size_t from) {
   // beam follows it and tries the others around it.
   int total = 0;
   {
-    std::lock_guard<std::mutex> hold(state_.Lock);
+    std::lock_guard<std::mutex> lock(state_.Lock);
     lines_ = state_.BestMoves;
     total = state_.BestScore.load();
   }

@@ -45,13 +45,15 @@ struct Board {
   uint8_t Columns = 0;  // columns that hold tiles; the rest are closed
   uint8_t Rows = 0;     // height of the board, for the row numbers of moves
   uint8_t Width = 0;    // columns of the board as dealt
+  // Pad and PadAfterHeights fill what would be padding, so that boards
+  // compare byte for byte.
   uint8_t Pad = 0;
   int16_t Tiles = 0;
   // Tiles of each colour: a large board in few colours holds more than a
   // byte counts.
   uint16_t Count[MaxColours + 1] = {};
   uint8_t Height[MaxDim] = {};
-  uint8_t Spare = 0;  // no padding, so that boards compare byte for byte
+  uint8_t PadAfterHeights = 0;
   // [column][height from the bottom], colour 1..6; 0 above a column's top
   // and in closed columns, which neighbour tests rely on.
   uint8_t Cell[MaxDim][ColumnRoom] = {};

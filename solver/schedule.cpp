@@ -113,7 +113,7 @@ void RunSchedule(SearchState& state) {
     const int before = state.BestScore.load();
     size_t length = 0;
     {
-      std::lock_guard<std::mutex> hold(state.Lock);
+      std::lock_guard<std::mutex> lock(state.Lock);
       length = state.BestMoves.size();
     }
     const double now = state.Spent();

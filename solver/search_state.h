@@ -58,7 +58,7 @@ struct SearchState {
 
   void Offer(int score, const std::vector<Move>& moves) {
     if (score <= BestScore.load(std::memory_order_relaxed)) return;
-    std::lock_guard<std::mutex> hold(Lock);
+    std::lock_guard<std::mutex> lock(Lock);
     if (score <= BestScore.load()) return;
     BestMoves = moves;
     BestScore = score;

@@ -11,6 +11,7 @@
 
 #include "solver/playout.h"
 #include "solver/search.h"
+#include "solver/tests/dealt_board.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ int CountSingles(const solver::Board& b, int kept, const int* floor) {
 solver::Board Deal(solver::Random& rng, int& colours) {
   const int columns = 2 + static_cast<int>(rng.Below(28)), rows = 2 + static_cast<int>(rng.Below(28));
   colours = 2 + static_cast<int>(rng.Below(5));
-  uint8_t grid[solver::MaxCells];
-  for (int i = 0; i < columns * rows; ++i)
-    grid[i] = static_cast<uint8_t>(1 + rng.Below(static_cast<uint32_t>(colours)));
-  solver::Board b;
-  EXPECT_TRUE(b.Load(columns, rows, grid));
-  return b;
+  return DealtBoard(columns, rows, colours, rng);
 }
 
 TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {

@@ -8,17 +8,13 @@
 #include <utility>
 
 #include "solver/search.h"
+#include "solver/tests/dealt_board.h"
 
 namespace {
 
 solver::Board Dealt(int columns, int rows, int colours, uint64_t seed) {
   solver::Random rng(seed);
-  uint8_t grid[solver::MaxCells];
-  for (int i = 0; i < columns * rows; ++i)
-    grid[i] = static_cast<uint8_t>(1 + rng.Below(static_cast<uint32_t>(colours)));
-  solver::Board b;
-  EXPECT_TRUE(b.Load(columns, rows, grid));
-  return b;
+  return DealtBoard(columns, rows, colours, rng);
 }
 
 // The moves replay to the score claimed and leave no move.
