@@ -6,6 +6,7 @@
 # checksum of the moves), that a change meant to keep behaviour must keep.
 # usage: scripts/solve-bench.sh [SECONDS] [THREADS] [BOARDS_DIR] [SEED]
 #        scripts/solve-bench.sh --signature [BOARDS_DIR]
+# MQ_SOLVE_BUILD=DIR runs the mqz already built in DIR instead of building one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 signature_positions=50000

@@ -20,7 +20,9 @@ struct SearchState {
   std::atomic<bool> Done{false};
   std::atomic<int> BestScore{-1};
   std::atomic<uint64_t> Positions{0};
-  std::atomic<uint64_t>* Counted = &Positions;  // where the progress line reads them
+  // Positions judged by the whole search: a round's own state counts into
+  // its search's, which the budget and the progress line read.
+  std::atomic<uint64_t>* Counted = &Positions;
   // The passes run, in order; a round's own state writes to its search's.
   std::vector<PassRecord> PassLog;
   std::vector<PassRecord>* Passes = &PassLog;
