@@ -60,10 +60,16 @@ bool ParseCount(const char* text, long low, long high, long& out) {
   return true;
 }
 
+// Read by hand: the C library's strtoull brings imports an old msvcrt lacks.
 bool ParseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out) {
-  char* end = nullptr;
-  const unsigned long long value = std::strtoull(text, &end, 10);
-  if (end == text || *end != '\0' || text[0] == '-' || value < low || value > high) return false;
+  uint64_t value = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const auto digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (p == text || *p != '\0' || value < low || value > high) return false;
   out = value;
   return true;
 }
