@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "solver/board.h"
+#include "solver/playout.h"
 
 namespace {
 

@@ -26,7 +26,7 @@ const char* const kUsage =
     "usage: mqz show FILE [--settings]\n"
     "       mqz play IN OUT [--settings] [--ticks N] [--date YYYY-MM-DD] ACTION...\n"
     "       mqz solve FILE [--seconds S] [--threads N] [--rule 0|1|2|standard] [--memory MIB]\n"
-    "                  [--out BEST.mqz]\n"
+    "                  [--seed N] [--positions N] [--tune NAME=VALUE]... [--out BEST.mqz]\n"
     "       mqz solve --board TEXT [options as for solve]\n"
     "       mqz hint FILE [--seconds S] [options as for solve]\n"
     "actions: C,R  undo  redo  replay  new  level=0..3  size=0..2  custom=CxR  shape=0..4\n"

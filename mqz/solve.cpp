@@ -72,6 +72,20 @@ bool ParseCount(const char* text, long low, long high, long& out) {
   return true;
 }
 
+// Read by hand: the C library's strtoull brings imports an old msvcrt lacks.
+bool ParseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out) {
+  uint64_t value = 0;
+  const char* p = text;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    const auto digit = static_cast<uint64_t>(*p - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  if (p == text || *p != '\0' || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
 // The text of a board file: a UTF-8 byte-order mark, as Windows editors
 // write, is skipped; UTF-16 is not read. False with the reason.
 bool ReadBoardText(const char* path, std::string& text, std::string& reason) {
@@ -167,6 +181,18 @@ int RunSolver(int argc, char** argv) {
       if (!hasValue) return Usage("--seconds needs a number of seconds");
       if (!ParseSeconds(argv[i + 1], q.Search.Seconds, error)) return Usage(error);
       ++i;
+    } else if (arg == "--seed") {
+      if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
+        return Usage("--seed needs a whole number from 0");
+      ++i;
+    } else if (arg == "--positions") {
+      if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
+        return Usage("--positions needs a count of 1 or more");
+      ++i;
+    } else if (arg == "--tune") {
+      error = "--tune needs NAME=VALUE";
+      if (!hasValue || !solver::SetTuning(q.Search.Tune, argv[i + 1], error)) return Usage(error);
+      ++i;
     } else if (arg == "--threads") {
       if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
         return Usage("--threads needs a count from 1 to 256");
@@ -232,11 +258,17 @@ int RunSolver(int argc, char** argv) {
 #endif
   const bool terminal = MQZ_ISATTY(2) != 0;
   const double budget = q.Search.Seconds;
-  q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
+  // A budget in positions is for repeatable runs: their count, not the
+  // clock, is what the closing line shows.
+  if (q.Search.Positions == 0)
+    q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
   std::signal(SIGINT, OnInterrupt);
   const solver::SearchResult result = solver::Solve(board, q.Search);
   std::signal(SIGINT, SIG_DFL);
-  if (terminal && result.Positions > 0) std::fputc('\n', stderr);
+  if (terminal && result.Positions > 0 && q.Search.Positions == 0) std::fputc('\n', stderr);
+  if (q.Search.Positions > 0)
+    std::fprintf(stderr, "positions judged: %llu in %.2f s\n",
+                 static_cast<unsigned long long>(result.Positions), result.Elapsed);
 
   if (hint) {
     if (result.Moves.empty()) {

@@ -6,12 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-namespace solver {
+#include "solver/board_limits.h"
+#include "solver/mask_board.h"
 
-constexpr int MaxDim = 29;
-constexpr int ColumnRoom = 32;
-constexpr int MaxColours = 6;
-constexpr int MaxCells = MaxDim * MaxDim;
+namespace solver {
 
 // The game's three rules (0..2) and the research literature's.
 enum class Rule : uint8_t { Game0 = 0, Game1 = 1, Game2 = 2, Standard = 3 };
@@ -47,13 +45,15 @@ struct Board {
   uint8_t Columns = 0;  // columns that hold tiles; the rest are closed
   uint8_t Rows = 0;     // height of the board, for the row numbers of moves
   uint8_t Width = 0;    // columns of the board as dealt
+  // Pad and PadAfterHeights fill what would be padding, so that boards
+  // compare byte for byte.
   uint8_t Pad = 0;
   int16_t Tiles = 0;
   // Tiles of each colour: a large board in few colours holds more than a
   // byte counts.
   uint16_t Count[MaxColours + 1] = {};
   uint8_t Height[MaxDim] = {};
-  uint8_t Spare = 0;  // no padding, so that boards compare byte for byte
+  uint8_t PadAfterHeights = 0;
   // [column][height from the bottom], colour 1..6; 0 above a column's top
   // and in closed columns, which neighbour tests rely on.
   uint8_t Cell[MaxDim][ColumnRoom] = {};
@@ -74,29 +74,6 @@ struct Group {
   uint16_t Label;
 };
 
-// Each colour's tiles in one column, a bit a height, colour k in lane k.
-// Aligned as a pair of 16-byte halves: a 32-byte alignment is more than a
-// heap block promises on every target.
-typedef uint32_t ColourBits __attribute__((vector_size(32), aligned(16)));
-
-// A playout's board as bit masks, so that a group spreads, falls and is
-// judged a column of bits at a time rather than a tile at a time.
-struct MaskBoard {
-  // Column c at c + 1: the sides of the board, and closed columns, hold no
-  // tiles.
-  ColourBits Col[MaxDim + 2];
-  // Tiles not of the kept colour with a neighbour of their colour, and
-  // without one, a bit a height.
-  uint32_t Open[MaxDim];
-  uint32_t Alone[MaxDim];
-  ColourBits NotKept;  // all ones but in the kept colour's lane
-  // The last flood's cells, a bit a height in each column from its first to
-  // its last; three words spare, so that four can be copied from any
-  // column's on.
-  uint32_t Bits[MaxDim + 3];
-  uint8_t Pending[MaxCells];  // columns whose new cells a flood has still to spread from
-};
-
 // Work area for group finding and playouts; one per thread.
 struct GroupFinder {
   // The label of a tile in no group.
@@ -112,10 +89,10 @@ struct GroupFinder {
   // Removes a group listed by the last Find on this board (or a copy of it).
   void Remove(Board& b, const Group& g) const;
 
-  // What a playout plays on: Masks, loaded from a board whose colour
-  // `tabu` is kept. While the masks change, the board keeps its columns,
+  // What a playout plays on: Masks, loaded from a board with colour `kept`
+  // kept together. While the masks change, the board keeps its columns,
   // heights and counts, but its cells only once they are stored back.
-  void LoadMasks(const Board& b, int tabu);
+  void LoadMasks(const Board& b, int kept);
   void StoreMasks(Board& b, int width) const;
   // Marks the group of one tile in the masks' bits; its size.
   int Flood(int column, int height, Group& g);
@@ -147,37 +124,5 @@ inline bool HasMove(const Board& b) {
 inline Move MoveOf(const Board& b, const Group& g) {
   return {g.Column, static_cast<uint8_t>(b.Rows - 1 - g.Height)};
 }
-
-// Small fast generator for playouts: a counter mixed by two
-// multiplications, so that one draw does not wait on the mixing of the one
-// before, and every bit of a draw is good enough to be shared among several
-// small numbers.
-struct Random {
-  uint64_t State;
-  explicit Random(uint64_t seed) : State(Mix(seed)) {}
-  uint64_t Next() { return Mix(State += 0x9E3779B97F4A7C15ull); }
-  uint32_t Below(uint32_t n) { return static_cast<uint32_t>((Next() >> 32) * n >> 32); }
-  static uint64_t Mix(uint64_t z) {
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-};
-
-// Groups of a second colour that a playout keeps whole as well: those of
-// `Colour` with `Size` tiles or more. They go before the kept colour's.
-struct Hold {
-  int Colour = 0;
-  int Size = 0;
-  bool Holds(const Group& g) const { return g.Colour == Colour && g.Size >= Size; }
-};
-
-// Plays to the end at random, keeping groups of `tabu` (0 for none) and those
-// `hold` names on the board while any other move is left, and of the groups
-// met preferring the one that strands fewer tiles. Returns the points
-// scored, end score included; the moves go to `moves` (room for MaxCells /
-// 2) when not null.
-int Playout(Board& b, Rule rule, int tabu, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
-            Hold hold = {});
 
 }  // namespace solver

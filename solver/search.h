@@ -1,9 +1,6 @@
-// Best-play search: beam searches with duplicate positions merged, each
-// position judged by a playout that keeps its most frequent colour together
-// and remembering the best game found through it, widened while time lasts,
-// each level judged on all threads. The narrow passes run a few times with
-// draws of their own, and the wide ones follow the best game of them; late
-// passes search on from the start of the best game.
+// The best-play search's public face: its options (a budget in seconds or in
+// positions, the seed, threads, tuning), its result, Solve and ScoreOf.
+// docs/search.md describes how it searches.
 #pragma once
 
 #include <atomic>
@@ -12,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "solver/board.h"
+#include "solver/playout.h"
+#include "solver/tuning.h"
 
 namespace solver {
 
@@ -25,13 +23,26 @@ struct Progress {
 struct SearchOptions {
   Rule ScoringRule = Rule::Standard;
   double Seconds = 10;
+  // A budget in positions judged instead of seconds when not 0: with one
+  // thread, the same seed, board and budget give the same game on every run.
+  uint64_t Positions = 0;
   int Threads = 1;
   size_t MemoryBytes = size_t{768} << 20;
   uint64_t Seed = 1;
   // Set from outside (a signal) to stop early with the best found so far.
   const std::atomic<bool>* Stop = nullptr;
+  Tuning Tune;
   // Called on the calling thread about ten times a second.
   std::function<void(const Progress&)> OnProgress;
+};
+
+// A beam pass that ran: its width, how many moves of the best game it kept
+// as they were, and the round it belongs to (0 the search's own, 1 on the
+// narrow rounds that restart from the start).
+struct PassRecord {
+  uint64_t Width;
+  uint64_t From;
+  uint32_t Round;
 };
 
 struct SearchResult {
@@ -39,6 +50,7 @@ struct SearchResult {
   std::vector<Move> Moves;  // empty when the position has no move
   uint64_t Positions = 0;
   double Elapsed = 0;
+  std::vector<PassRecord> Passes;
 };
 
 SearchResult Solve(const Board& root, const SearchOptions& options);

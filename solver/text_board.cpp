@@ -1,3 +1,5 @@
+// Reads the plain text board of the research literature into a grid in the
+// game's layout, refusing anything that is no board.
 #include "solver/text_board.h"
 
 #include <vector>

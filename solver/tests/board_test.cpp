@@ -2,8 +2,6 @@
 // columns around the move; the count must agree with one made on the whole
 // board before and after. They play on bit masks kept beside the board, and
 // keep the colours they are told to keep.
-#include "solver/board.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,11 +9,15 @@
 #include <memory>
 #include <vector>
 
+#include "solver/playout.h"
+#include "solver/search.h"
+#include "solver/tests/dealt_board.h"
+
 namespace {
 
-// Tiles not of `tabu` without a neighbour of their colour, from height
+// Tiles not of `kept` without a neighbour of their colour, from height
 // floor[c] up in each column.
-int CountSingles(const solver::Board& b, int tabu, const int* floor) {
+int CountSingles(const solver::Board& b, int kept, const int* floor) {
   const auto at = [&](int c, int h) {
     return c >= 0 && c < b.Columns && h >= 0 && h < b.Height[c] ? b.Cell[c][h] : 0;
   };
@@ -23,7 +25,7 @@ int CountSingles(const solver::Board& b, int tabu, const int* floor) {
   for (int c = 0; c < b.Columns; ++c) {
     for (int h = floor[c]; h < b.Height[c]; ++h) {
       const int colour = at(c, h);
-      count += colour != tabu && at(c, h + 1) != colour && at(c, h - 1) != colour && at(c + 1, h) != colour &&
+      count += colour != kept && at(c, h + 1) != colour && at(c, h - 1) != colour && at(c + 1, h) != colour &&
                at(c - 1, h) != colour;
     }
   }
@@ -34,23 +36,18 @@ int CountSingles(const solver::Board& b, int tabu, const int* floor) {
 solver::Board Deal(solver::Random& rng, int& colours) {
   const int columns = 2 + static_cast<int>(rng.Below(28)), rows = 2 + static_cast<int>(rng.Below(28));
   colours = 2 + static_cast<int>(rng.Below(5));
-  uint8_t grid[solver::MaxCells];
-  for (int i = 0; i < columns * rows; ++i)
-    grid[i] = static_cast<uint8_t>(1 + rng.Below(static_cast<uint32_t>(colours)));
-  solver::Board b;
-  EXPECT_TRUE(b.Load(columns, rows, grid));
-  return b;
+  return DealtBoard(columns, rows, colours, rng);
 }
 
 TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
   solver::Random rng(11), probe(12);
   auto finder = std::make_unique<solver::GroupFinder>();
-  int checked = 0, closing = 0, lones = 0;
+  int checked = 0, closing = 0, lones = 0, aboveTops = 0, nearlyCleared = 0;
   for (int deal = 0; deal < 200; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
-    const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
-    finder->LoadMasks(b, tabu);
+    const int kept = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
+    finder->LoadMasks(b, kept);
     // Played on at random, so that columns are ragged and some have closed.
     for (int count = finder->Find(b); count > 0; count = finder->Find(b)) {
       // A tile outside every group is no move and leaves the board as it is.
@@ -61,6 +58,17 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
         ASSERT_EQ(solver::ApplyMove(same, lone, *finder), 0);
         ASSERT_EQ(std::memcmp(&same, &b, sizeof b), 0);
         ++lones;
+        count = finder->Find(b);
+      }
+      // Nor is the empty cell just above a column's top, though a group
+      // may stand beside it.
+      if (b.Height[c] < b.Rows) {
+        solver::Board same = b;
+        const solver::Move above{static_cast<uint8_t>(c), static_cast<uint8_t>(b.Rows - 1 - b.Height[c])};
+        ASSERT_EQ(solver::ApplyMove(same, above, *finder), 0);
+        ASSERT_EQ(std::memcmp(&same, &b, sizeof b), 0);
+        ASSERT_EQ(solver::ScoreOf(b, solver::Rule::Game0, {above}), -1);
+        ++aboveTops;
         count = finder->Find(b);
       }
       const solver::Group& listed = finder->Groups[rng.Below(static_cast<uint32_t>(count))];
@@ -84,27 +92,34 @@ TEST(SolverBoard, StrandedTilesCountedAroundAMoveMatchTheWholeBoard) {
       solver::Group g;
       finder->Flood(listed.Column, listed.Height, g);
       ASSERT_EQ(g.Size, listed.Size);
-      ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, tabu, floor) - CountSingles(b, tabu, floor));
+      ASSERT_EQ(finder->SinglesMade(b, g), CountSingles(after, kept, floor) - CountSingles(b, kept, floor));
       // Removed by the flood's bits, the same board as by the labels, and
       // the same masks as loaded from it.
       solver::Board dropped = b;
       finder->RemoveCells(dropped, g, finder->FloodBits());
-      const solver::MaskBoard kept = finder->Masks;
+      const solver::MaskBoard stepped = finder->Masks;
       finder->StoreMasks(dropped, b.Columns);
       ASSERT_EQ(std::memcmp(&dropped, &after, sizeof after), 0);
       // Large boards in few colours hold more of one colour than a byte.
       int counted = 0;
       for (int k = 1; k <= solver::MaxColours; ++k) counted += after.Count[k];
       ASSERT_EQ(counted, after.Tiles);
-      finder->LoadMasks(after, tabu);
-      ASSERT_EQ(std::memcmp(kept.Col, finder->Masks.Col, sizeof kept.Col), 0);
-      ASSERT_EQ(std::memcmp(kept.Open, finder->Masks.Open, after.Columns * sizeof(uint32_t)), 0);
-      ASSERT_EQ(std::memcmp(kept.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
+      finder->LoadMasks(after, kept);
+      ASSERT_EQ(std::memcmp(stepped.Col, finder->Masks.Col, sizeof stepped.Col), 0);
+      ASSERT_EQ(std::memcmp(stepped.Paired, finder->Masks.Paired, after.Columns * sizeof(uint32_t)), 0);
+      ASSERT_EQ(std::memcmp(stepped.Alone, finder->Masks.Alone, after.Columns * sizeof(uint32_t)), 0);
       ++checked;
       b = after;
     }
+    // No moves on a position without one score nothing: the end bonus is
+    // only for a game that was played, and these boards end with few tiles.
+    for (int rule = 0; rule < 4; ++rule)
+      ASSERT_EQ(solver::ScoreOf(b, static_cast<solver::Rule>(rule), {}), 0);
+    nearlyCleared += b.Tiles <= 5;
   }
   EXPECT_GT(checked, 5000);
+  EXPECT_GT(aboveTops, 1000);
+  EXPECT_GT(nearlyCleared, 10);
   EXPECT_GT(closing, 100);
   EXPECT_GT(lones, 1000);
 }
@@ -133,14 +148,14 @@ TEST(SolverBoard, PlayoutsRemoveKeptAndHeldGroupsLast) {
   for (int deal = 0; deal < 300; ++deal) {
     int colours = 0;
     solver::Board b = Deal(rng, colours);
-    const int tabu = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
+    const int kept = static_cast<int>(rng.Below(static_cast<uint32_t>(colours + 1)));
     const solver::Hold hold{1 + static_cast<int>(rng.Below(static_cast<uint32_t>(colours))),
                             2 + static_cast<int>(rng.Below(6))};
     solver::Board played = b;
     std::vector<solver::Move> moves(solver::MaxCells / 2);
     int n = 0;
     const int score =
-        solver::Playout(played, solver::Rule::Standard, tabu, rng, *finder, moves.data(), &n, hold);
+        solver::Playout(played, solver::Rule::Standard, kept, rng, *finder, moves.data(), &n, hold);
     int replayed = 0;
     for (int i = 0; i < n; ++i) {
       const int count = replay->Find(b);
@@ -149,11 +164,11 @@ TEST(SolverBoard, PlayoutsRemoveKeptAndHeldGroupsLast) {
       const int label = replay->Label[m.Column][b.Rows - 1 - m.Row];
       ASSERT_TRUE(label >= 1 && label <= count);
       const solver::Group& g = replay->Groups[label - 1];
-      const bool isHeld = g.Colour != tabu && hold.Holds(g);
+      const bool isHeld = g.Colour != kept && hold.Holds(g);
       for (int k = 0; k < count; ++k) {
         const solver::Group& other = replay->Groups[k];
-        ASSERT_TRUE(g.Colour != tabu || other.Colour == tabu);
-        ASSERT_TRUE(!isHeld || other.Colour == tabu || hold.Holds(other));
+        ASSERT_TRUE(g.Colour != kept || other.Colour == kept);
+        ASSERT_TRUE(!isHeld || other.Colour == kept || hold.Holds(other));
       }
       held += isHeld;
       replayed += solver::GroupScore(solver::Rule::Standard, solver::ApplyMove(b, m, *replay));
