@@ -167,6 +167,55 @@ void ShowProgress(const solver::Progress& p, double budget, bool terminal) {
 
 }  // namespace
 
+bool ParseSearchOption(int argc, char** argv, int& i, solver::SearchOptions& search, int& status) {
+  const std::string arg = argv[i];
+  const bool hasValue = i + 1 < argc;
+  long value = 0;
+  std::string error;
+  status = 0;
+  // A wrong value is still this option's: true, with the status of the message.
+  const auto usage = [&status](const std::string& message) {
+    status = Usage(message);
+    return true;
+  };
+  if (arg == "--seconds") {
+    if (!hasValue) return usage("--seconds needs a number of seconds");
+    if (!ParseSeconds(argv[i + 1], search.Seconds, error)) return usage(error);
+    ++i;
+  } else if (arg == "--seed") {
+    if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, search.Seed))
+      return usage("--seed needs a whole number from 0");
+    ++i;
+  } else if (arg == "--positions") {
+    if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, search.Positions))
+      return usage("--positions needs a count of 1 or more");
+    ++i;
+  } else if (arg == "--tune") {
+    error = "--tune needs NAME=VALUE";
+    if (!hasValue || !solver::SetTuning(search.Tune, argv[i + 1], error)) return usage(error);
+    ++i;
+  } else if (arg == "--threads") {
+    if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
+      return usage("--threads needs a count from 1 to 256");
+    search.Threads = static_cast<int>(value);
+    ++i;
+  } else if (arg == "--memory") {
+    if (!hasValue || !ParseCount(argv[i + 1], 0, LONG_MAX, value))
+      return usage("--memory needs a size in MiB");
+    if (value < FEWEST_MEBIBYTES) return usage("--memory needs 16 MiB or more");
+    if (value > MOST_MEBIBYTES) {
+      return usage("--memory is at most " + std::to_string(MOST_MEBIBYTES) + " MiB" +
+                   (IS_32_BIT ? " in a 32-bit program, whose address space is 2 GiB" : ""));
+    }
+    // A quarter goes to what the search needs besides its levels.
+    search.MemoryBytes = static_cast<size_t>(value) * 3 / 4 << 20;
+    ++i;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int RunSolver(int argc, char** argv) {
   const bool hint = std::strcmp(argv[1], "hint") == 0;
   Request q;
@@ -175,40 +224,9 @@ int RunSolver(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    long value = 0;
-    std::string error;
-    if (arg == "--seconds") {
-      if (!hasValue) return Usage("--seconds needs a number of seconds");
-      if (!ParseSeconds(argv[i + 1], q.Search.Seconds, error)) return Usage(error);
-      ++i;
-    } else if (arg == "--seed") {
-      if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
-        return Usage("--seed needs a whole number from 0");
-      ++i;
-    } else if (arg == "--positions") {
-      if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
-        return Usage("--positions needs a count of 1 or more");
-      ++i;
-    } else if (arg == "--tune") {
-      error = "--tune needs NAME=VALUE";
-      if (!hasValue || !solver::SetTuning(q.Search.Tune, argv[i + 1], error)) return Usage(error);
-      ++i;
-    } else if (arg == "--threads") {
-      if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
-        return Usage("--threads needs a count from 1 to 256");
-      q.Search.Threads = static_cast<int>(value);
-      ++i;
-    } else if (arg == "--memory") {
-      if (!hasValue || !ParseCount(argv[i + 1], 0, LONG_MAX, value))
-        return Usage("--memory needs a size in MiB");
-      if (value < FEWEST_MEBIBYTES) return Usage("--memory needs 16 MiB or more");
-      if (value > MOST_MEBIBYTES) {
-        return Usage("--memory is at most " + std::to_string(MOST_MEBIBYTES) + " MiB" +
-                     (IS_32_BIT ? " in a 32-bit program, whose address space is 2 GiB" : ""));
-      }
-      // A quarter goes to what the search needs besides its levels.
-      q.Search.MemoryBytes = static_cast<size_t>(value) * 3 / 4 << 20;
-      ++i;
+    int status = 0;
+    if (ParseSearchOption(argc, argv, i, q.Search, status)) {
+      if (status != 0) return status;
     } else if (arg == "--rule") {
       const std::string rule = hasValue ? argv[i + 1] : "";
       if (rule == "standard") {

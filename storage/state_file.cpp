@@ -44,6 +44,7 @@ unsigned char OldImage[OLD_IMAGE_CAPACITY];
 char ProgramPath[MAX_PROGRAM_PATH + 1];
 char FailureReason[160];
 char ReadNote[160];
+int32_t ReadAppliedMoves = 0;  // as the file has them, before any cut
 
 // Scratch copies a read fills before anything is accepted.
 GameState Candidate;
@@ -201,6 +202,7 @@ bool AcceptCandidate(GameState& c, bool hasHistory) {
     return true;
   }
   const int32_t fileCount = c.MoveCount, fileTotal = c.MoveTotal;
+  ReadAppliedMoves = fileCount;
   if (TrimHistory(c) > 0 && c.GameOver) {
     // Gone back before the end: the bonus was never earned there.
     AddScore(c, -c.EndBonus);
@@ -496,6 +498,7 @@ void SetProgramPath(const char* path) {
 int TransferState(int flags) {
   FailureReason[0] = '\0';
   ReadNote[0] = '\0';
+  ReadAppliedMoves = 0;
   const bool settings = (flags & TS_SETTINGS) != 0;
   if (settings) {
     if (!DeriveSettingsPath()) {
@@ -511,6 +514,7 @@ int TransferState(int flags) {
 int TransferStateFile(int flags) {
   FailureReason[0] = '\0';
   ReadNote[0] = '\0';
+  ReadAppliedMoves = 0;
   FilePath[FILE_PATH_SIZE - 1] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   return (flags & TS_WRITE) != 0 ? WriteState(settings) : ReadState(settings, false);
@@ -519,6 +523,8 @@ int TransferStateFile(int flags) {
 const char* TransferFailureReason() { return FailureReason; }
 
 const char* TransferReadNote() { return ReadNote; }
+
+int32_t TransferReadAppliedMoves() { return ReadAppliedMoves; }
 
 long StateFileSize(int32_t version, bool settings) {
   return version < OLDEST_VERSION || version > NEWEST_VERSION ? 0 : LayoutSize(version, settings);
