@@ -129,7 +129,11 @@ std::string Chart(const GameReview& review, const std::vector<int>& costly) {
   svg += "<text x='" + std::to_string((CHART_LEFT + CHART_RIGHT) / 2) + "' y='" +
          std::to_string(CHART_HEIGHT - 2) + "' text-anchor='middle'>move</text></g>";
   std::string path = "M" + Number(x(0)) + " " + Number(y(reach[0]));
-  for (size_t k = 1; k <= moves; ++k) path += "H" + Number(x(k)) + "V" + Number(y(reach[k]));
+  for (size_t k = 1; k <= moves; ++k) {
+    char step[64];
+    std::snprintf(step, sizeof step, "H%.2fV%.2f", x(k), y(reach[k]));
+    path += step;
+  }
   svg += "<path d='" + path + "' fill='none' stroke='" + CHART_COLOUR + "' stroke-width='3'/>";
   for (const int k : costly) {
     const size_t after = static_cast<size_t>(k) + 1;
@@ -141,6 +145,12 @@ std::string Chart(const GameReview& review, const std::vector<int>& costly) {
   return svg + "</svg>\n";
 }
 
+void AddEdge(std::string& path, const char* format, int column, int row) {
+  char edge[32];
+  std::snprintf(edge, sizeof edge, format, column, row);
+  path += edge;
+}
+
 // The outline the game draws around a selected group, from its own marks.
 std::string Outline(const mq::GameState& position, solver::Move cell, const char* colour,
                     const char* dashes) {
@@ -150,11 +160,10 @@ std::string Outline(const mq::GameState& position, solver::Move cell, const char
   for (int c = 0; c < position.GameSettings.Columns; ++c) {
     for (int r = 0; r < position.GameSettings.Rows; ++r) {
       const uint8_t mark = marked.MarkGrid[mq::CellIndex(c, r)];
-      const std::string at = "M" + std::to_string(c) + " " + std::to_string(r);
-      if (mark & mq::MARK_EDGE_TOP) path += at + "h1";
-      if (mark & mq::MARK_EDGE_LEFT) path += at + "v1";
-      if (mark & mq::MARK_EDGE_RIGHT) path += "M" + std::to_string(c + 1) + " " + std::to_string(r) + "v1";
-      if (mark & mq::MARK_EDGE_BOTTOM) path += "M" + std::to_string(c) + " " + std::to_string(r + 1) + "h1";
+      if (mark & mq::MARK_EDGE_TOP) AddEdge(path, "M%d %dh1", c, r);
+      if (mark & mq::MARK_EDGE_LEFT) AddEdge(path, "M%d %dv1", c, r);
+      if (mark & mq::MARK_EDGE_RIGHT) AddEdge(path, "M%d %dv1", c + 1, r);
+      if (mark & mq::MARK_EDGE_BOTTOM) AddEdge(path, "M%d %dh1", c, r + 1);
     }
   }
   return "<path d='" + path + "' fill='none' stroke='" + colour +

@@ -19,7 +19,10 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
 
 std::string LineText(const std::vector<solver::Move>& line) {
   std::string text;
-  for (const solver::Move m : line) text += " " + CellText(m);
+  for (const solver::Move m : line) {
+    text += ' ';
+    text += CellText(m);
+  }
   return text;
 }
 
