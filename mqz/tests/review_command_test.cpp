@@ -51,6 +51,7 @@ class ReviewCommand : public ::testing::Test {
   }
   void TearDown() override {
     for (const std::string& name : Entries(folder_)) std::remove((folder_ + "/" + name).c_str());
+    rmdir((folder_ + "/taken.html").c_str());
     rmdir(folder_.c_str());
   }
   std::string Write(const char* name, const std::string& bytes) {
@@ -77,6 +78,8 @@ TEST_F(ReviewCommand, RefusesWithOneLineAndWritesNothing) {
   Put32(unplayed, MOVE_COUNT_AT, 0);
   const std::string good = Write("good.mqz", game);
   const std::string page = folder_ + "/page.html", lesson = folder_ + "/lesson.mqz";
+  const std::string taken = folder_ + "/taken.html";  // a folder
+  mkdir(taken.c_str(), 0755);
   const std::string outputs = " --positions 50 --threads 1 --html " + page + " --out " + lesson;
   struct Case {
     std::string arguments;
@@ -92,7 +95,7 @@ TEST_F(ReviewCommand, RefusesWithOneLineAndWritesNothing) {
       {good + " --positions 50 --html " + folder_ + "/none/page.html", 1, "no file can be created"},
       {good + " --positions 50 --out " + folder_ + "/none/lesson.mqz", 1, "no file can be created"},
       {good + " --positions 50 --out " + folder_ + "/lesson.ini", 1, "the name says a settings file"},
-      {good + " --positions 50 --html " + folder_, 1, "cannot be replaced"},
+      {good + " --positions 50 --html " + taken, 1, "cannot be replaced"},
       {good + " --positions 0", 2, "--positions needs a count"},
       {good + " --html", 2, "--html needs one file name"},
       {good + " " + good, 2, "review takes one file"},
@@ -107,7 +110,8 @@ TEST_F(ReviewCommand, RefusesWithOneLineAndWritesNothing) {
         << "one line\n"
         << run.errors;
     for (const std::string& name : Entries(folder_)) {
-      EXPECT_TRUE(name.find(".mqz") == name.size() - 4) << c.arguments << " left " << name;
+      EXPECT_TRUE(name.find(".tmp") == std::string::npos && name != "page.html" && name != "lesson.mqz")
+          << c.arguments << " left " << name;
     }
   }
 }
