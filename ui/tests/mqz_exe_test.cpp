@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "game/game_state.h"
@@ -133,6 +135,58 @@ TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {
   // Redo adds no end bonus; the search's score includes it.
   const int bonus = left <= 5 ? 20 * (5 - left) : 0;
   EXPECT_EQ(StatusText(1), "\tScore: " + std::to_string(12 + lineScore - bonus)) << run.Output;
+}
+
+// A review's lesson the player's way: three moves played as they come,
+// saved, reviewed into lesson.mqz, opened before the costliest move and
+// redone with Ctrl+Y to the total the review gave for the better line.
+TEST_F(MqzExeTest, TheReviewLessonOpensBeforeTheCostliestMoveAndRedoesTheBetterLine) {
+  for (int played = 0; played < 3; ++played) {
+    bool removed = false;
+    for (int c = 0; c < 6 && !removed; ++c) {
+      for (int r = 0; r < 6 && !removed; ++r) {
+        const uint8_t tile = mq::BoardAt(c, r);
+        if (tile != 0 && (mq::BoardAt(c + 1, r) == tile || mq::BoardAt(c, r + 1) == tile)) {
+          RemoveGroupAt(c, r);
+          removed = true;
+        }
+      }
+    }
+  }
+  SaveAs("played.mqz");
+  const MqzRun run = RunMqz("review played.mqz --positions 3000 --threads 1 --out lesson.mqz");
+  ASSERT_EQ(run.Status, 0u) << run.Output;
+  int before = 0, toRedo = 0;
+  const size_t at = run.Output.find("lesson: lesson.mqz (before move ");
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  ASSERT_EQ(std::sscanf(run.Output.c_str() + at, "lesson: lesson.mqz (before move %d; moves to redo: %d)",
+                        &before, &toRedo),
+            2);
+  // The table's row of that move: its best total.
+  int bestTotal = 0;
+  const size_t table = run.Output.find("\n" + std::string(4 - std::to_string(before).size(), ' ') +
+                                       std::to_string(before) + "  ");
+  ASSERT_NE(table, std::string::npos) << run.Output;
+  char played[16], best[16];
+  int tiles = 0, points = 0;
+  ASSERT_EQ(std::sscanf(run.Output.c_str() + table + 1, "%*d %15s %d %d %15s %d", played, &tiles, &points,
+                        best, &bestTotal),
+            5)
+      << run.Output;
+
+  Open("lesson.mqz");
+  EXPECT_EQ(mq::Game.MoveCount, before - 1);
+  const int scoreBefore = std::atoi(StatusText(1).c_str() + std::strlen("\tScore: "));
+  int redone = 0;
+  while (!IsGrayed(IDM_REDO) && redone <= toRedo) {
+    RunCommand(IDM_REDO);
+    ++redone;
+  }
+  EXPECT_EQ(redone, toRedo);
+  int left = 0;
+  for (uint8_t cell : mq::Game.Board) left += cell != 0;
+  const int bonus = left <= 5 ? 20 * (5 - left) : 0;  // the review's total has it, redo does not
+  EXPECT_EQ(StatusText(1), "\tScore: " + std::to_string(scoreBefore + bestTotal - bonus)) << run.Output;
 }
 
 }  // namespace
