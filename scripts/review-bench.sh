@@ -45,5 +45,5 @@ for size in 0 2; do
   printf '%s game, %s moves: %.1f s on %s threads\n' "$name" "$moves" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$threads"
   grep -E '^(score|best|reached):' "$work/review.txt" | tr '\n' ' '
   echo
-  grep '^costliest:' "$work/review.txt" | sed -E 's/(; played [0-9]+,[0-9]+), better.*\(/\1, better line (/'
+  grep "^costliest:" "$work/review.txt" | sed -E "s/(better [0-9]+,[0-9]+)[^(]*\(/\1 ... (/"
 done
