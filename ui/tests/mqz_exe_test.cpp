@@ -153,8 +153,8 @@ TEST_F(MqzExeTest, TheReviewLessonOpensBeforeTheCostliestMoveAndRedoesTheBetterL
       }
     }
   }
-  SaveAs("played.mqz");
-  const MqzRun run = RunMqz("review played.mqz --positions 3000 --threads 1 --out lesson.mqz");
+  SaveAs("reviewed.mqz");
+  const MqzRun run = RunMqz("review reviewed.mqz --positions 3000 --threads 1 --out lesson.mqz");
   ASSERT_EQ(run.Status, 0u) << run.Output;
   int before = 0, toRedo = 0;
   const size_t at = run.Output.find("lesson: lesson.mqz (before move ");
@@ -164,8 +164,9 @@ TEST_F(MqzExeTest, TheReviewLessonOpensBeforeTheCostliestMoveAndRedoesTheBetterL
             2);
   // The table's row of that move: its best total.
   int bestTotal = 0;
-  const size_t table = run.Output.find("\n" + std::string(4 - std::to_string(before).size(), ' ') +
-                                       std::to_string(before) + "  ");
+  char row[16];
+  std::snprintf(row, sizeof row, "\n%4d  ", before);
+  const size_t table = run.Output.find(row);
   ASSERT_NE(table, std::string::npos) << run.Output;
   char played[16], best[16];
   int tiles = 0, points = 0;
