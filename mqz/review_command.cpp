@@ -3,15 +3,14 @@
 #include "mqz/review_command.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "mqz/best_line_game.h"
+#include "mqz/console.h"
 #include "mqz/messages.h"
 #include "mqz/output_file.h"
 #include "mqz/read_state_file.h"
@@ -19,21 +18,9 @@
 #include "mqz/solve.h"
 #include "storage/state_file.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define MQZ_ISATTY _isatty
-#else
-#include <unistd.h>
-#define MQZ_ISATTY isatty
-#endif
-
 namespace mqz {
 
 namespace {
-
-std::atomic<bool> Interrupted{false};
-
-extern "C" void OnReviewInterrupt(int) { Interrupted = true; }
 
 // The default budget: a little for the game and a little for each move, so
 // that a Small game of 40 moves takes 20 s and a Big one of 150 moves 48 s.
@@ -106,7 +93,7 @@ int CheckGame(const char* path, const std::string& note) {
 
 class ProgressLine {
  public:
-  explicit ProgressLine(bool positions) : positions_(positions), terminal_(MQZ_ISATTY(2) != 0) {}
+  explicit ProgressLine(bool positions) : positions_(positions), terminal_(ErrorsGoToTerminal()) {}
   ~ProgressLine() {
     if (terminal_ && shown_) std::fputc('\n', stderr);
   }
@@ -175,22 +162,16 @@ int RunReview(int argc, char** argv) {
 
   ReviewOptions options;
   options.Search = q.Search;
-  options.Stop = &Interrupted;
   GameReview review;
   {
     ProgressLine progress(q.Search.Positions > 0);
     options.OnProgress = [&](const ReviewProgress& p) { progress.Show(p); };
-    std::signal(SIGINT, OnReviewInterrupt);
+    options.Stop = CatchInterrupt();
     review = ReviewGame(options);
-    std::signal(SIGINT, SIG_DFL);
+    ReleaseInterrupt();
   }
-  if (review.Stopped) {
-    const int unsearched = static_cast<int>(std::count_if(review.Moves.begin(), review.Moves.end(),
-                                                          [](const MoveReview& m) { return !m.Searched; }));
-    std::fprintf(stderr, "mqz: review stopped by Ctrl+C: moves 1 to %d were not searched and show no loss\n",
-                 unsearched);
-  }
-
+  if (review.Stopped)
+    std::fprintf(stderr, "mqz: review stopped by Ctrl+C: it reports what it has searched\n");
   std::fputs((q.Json ? ReviewJson(review) : ReviewText(review)).c_str(), stdout);
   std::fflush(stdout);
   std::string reason;

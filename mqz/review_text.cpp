@@ -1,4 +1,5 @@
 // The review as text: a table of every move, then the summary.
+#include <algorithm>
 #include <cstdio>
 
 #include "mqz/review_report.h"
@@ -46,6 +47,12 @@ std::string ReviewText(const GameReview& review) {
                   CellText(m.Played).c_str(), m.Tiles, m.Points, CellText(m.BestMove).c_str(), m.BestTotal,
                   m.Lost);
     text += row;
+  }
+  if (review.Stopped) {
+    const auto unsearched = std::count_if(review.Moves.begin(), review.Moves.end(),
+                                          [](const MoveReview& m) { return !m.Searched; });
+    text +=
+        Format("stopped: moves 1 to %d were not searched and show no loss\n", static_cast<int>(unsearched));
   }
   text += "score: " + std::to_string(review.Score);
   text += review.Finished ? " (finished, end bonus " + std::to_string(review.EndBonus) + " included)\n"

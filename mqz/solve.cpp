@@ -3,9 +3,7 @@
 #include "mqz/solve.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +14,7 @@
 
 #include "game/game_state.h"
 #include "mqz/best_line_game.h"
+#include "mqz/console.h"
 #include "mqz/input_file.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
@@ -23,21 +22,9 @@
 #include "solver/text_board.h"
 #include "storage/state_file.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define MQZ_ISATTY _isatty
-#else
-#include <unistd.h>
-#define MQZ_ISATTY isatty
-#endif
-
 namespace mqz {
 
 namespace {
-
-std::atomic<bool> Interrupted{false};
-
-extern "C" void OnInterrupt(int) { Interrupted = true; }
 
 // The longest search mqz runs: over eleven days.
 constexpr double MOST_SECONDS = 1e6;
@@ -266,7 +253,6 @@ int RunSolver(int argc, char** argv) {
   solver::Board board;
   if (const int status = LoadPosition(q, board)) return status;
   q.Search.ScoringRule = q.ScoringRule;
-  q.Search.Stop = &Interrupted;
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
   // The budget is in seconds, so a slow build finds weaker games, and its
   // scores say little of what the search can do.
@@ -274,15 +260,15 @@ int RunSolver(int argc, char** argv) {
                "mqz: this build is unoptimised or checked for memory faults; its search is many "
                "times slower than an optimised build's\n");
 #endif
-  const bool terminal = MQZ_ISATTY(2) != 0;
+  const bool terminal = ErrorsGoToTerminal();
   const double budget = q.Search.Seconds;
   // A budget in positions is for repeatable runs: their count, not the
   // clock, is what the closing line shows.
   if (q.Search.Positions == 0)
     q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
-  std::signal(SIGINT, OnInterrupt);
+  q.Search.Stop = CatchInterrupt();
   const solver::SearchResult result = solver::Solve(board, q.Search);
-  std::signal(SIGINT, SIG_DFL);
+  ReleaseInterrupt();
   if (terminal && result.Positions > 0 && q.Search.Positions == 0) std::fputc('\n', stderr);
   if (q.Search.Positions > 0)
     std::fprintf(stderr, "positions judged: %llu in %.2f s\n",

@@ -42,7 +42,11 @@ for size in 0 2; do
   "$mqz" review "$game" --threads "$threads" >"$work/review.txt" 2>/dev/null
   end=$(date +%s.%N)
   name=$([ "$size" = 0 ] && echo Small || echo Big)
-  printf '%s game, %s moves: %.1f s on %s threads\n' "$name" "$moves" "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$threads"
+  # The default budget, as mqz review sets it: 10 s and 0.25 s a move.
+  budget=$(awk -v m="$moves" 'BEGIN { print 10 + 0.25 * m }')
+  printf '%s game, %s moves: %.1f s on %s threads, for a budget of %.2f s (%.3f of it)\n' "$name" "$moves" \
+    "$(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')" "$threads" "$budget" \
+    "$(awk -v a="$start" -v b="$end" -v t="$budget" 'BEGIN { print (b - a) / t }')"
   grep -E '^(score|best|reached):' "$work/review.txt" | tr '\n' ' '
   echo
   grep "^costliest:" "$work/review.txt" | sed -E "s/(better [0-9]+,[0-9]+)[^(]*\(/\1 ... (/"

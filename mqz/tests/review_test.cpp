@@ -11,29 +11,14 @@
 #include <random>
 #include <vector>
 
+#include "mqz/tests/game_moves.h"
 #include "storage/tests/storage_test_support.h"
 
 namespace mq {
 namespace {
 
-std::vector<solver::Move> Groups() {
-  std::vector<solver::Move> moves;
-  for (int c = 0; c < Game.ActiveColumns; ++c) {
-    for (int r = 0; r < Game.ActiveRows; ++r) {
-      const uint8_t t = BoardAt(c, r);
-      if (t != 0 && (BoardAt(c + 1, r) == t || BoardAt(c, r + 1) == t))
-        moves.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(r)});
-    }
-  }
-  return moves;
-}
-
-void Play(solver::Move m) {
-  const uint32_t at = static_cast<uint32_t>((3 + m.Row * 30 + 15) << 16 | (3 + m.Column * 30 + 15));
-  PressTile(at);
-  ReleaseTile(at);
-  CompleteMove(IDT_REMOVE);
-}
+using testing::Groups;
+using testing::Play;
 
 void NewCustomGame(int columns, int rows, int level, int rule, uint64_t seed) {
   testing::ResetStorageState();

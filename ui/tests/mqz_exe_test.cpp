@@ -73,6 +73,12 @@ class MqzExeTest : public MainWindowTest {
     RunCommand(IDM_SAVE);
     ASSERT_EQ(PendingDialogActions(), 0);
   }
+  // Ctrl+Y until Redo greys, at most `most` times: how many.
+  int RedoUntilGreyed(int most) {
+    int redone = 0;
+    for (; !IsGrayed(IDM_REDO) && redone < most; ++redone) RunCommand(IDM_REDO);
+    return redone;
+  }
   // File > Open in the window.
   void Open(const char* name) {
     ChosenFile = TempPath(name);
@@ -124,12 +130,7 @@ TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {
   Open("best.mqz");
   EXPECT_EQ(StatusText(1), "\tScore: 12");
   EXPECT_FALSE(IsGrayed(IDM_UNDO)) << "the move played before stays undoable";
-  int redone = 0;
-  while (!IsGrayed(IDM_REDO) && redone <= lineMoves) {
-    RunCommand(IDM_REDO);
-    ++redone;
-  }
-  EXPECT_EQ(redone, lineMoves);
+  EXPECT_EQ(RedoUntilGreyed(lineMoves + 1), lineMoves);
   int left = 0;
   for (uint8_t cell : mq::Game.Board) left += cell != 0;
   // Redo adds no end bonus; the search's score includes it.
@@ -178,12 +179,7 @@ TEST_F(MqzExeTest, TheReviewLessonOpensBeforeTheCostliestMoveAndRedoesTheBetterL
   Open("lesson.mqz");
   EXPECT_EQ(mq::Game.MoveCount, before - 1);
   const int scoreBefore = std::atoi(StatusText(1).c_str() + std::strlen("\tScore: "));
-  int redone = 0;
-  while (!IsGrayed(IDM_REDO) && redone <= toRedo) {
-    RunCommand(IDM_REDO);
-    ++redone;
-  }
-  EXPECT_EQ(redone, toRedo);
+  EXPECT_EQ(RedoUntilGreyed(toRedo + 1), toRedo);
   int left = 0;
   for (uint8_t cell : mq::Game.Board) left += cell != 0;
   const int bonus = left <= 5 ? 20 * (5 - left) : 0;  // the review's total has it, redo does not
