@@ -82,28 +82,23 @@ size_t MovesReadBack(const mq::GameState& written) {
   return static_cast<size_t>(move - written.MoveCount);
 }
 
-// The position in play, kept while lines are recorded from it. Too big for
-// the stack of some threads.
-mq::GameState Position;
-mq::GameState Written;
-
 }  // namespace
 
 int WriteBestLineGame(const char* out, const std::vector<solver::Move>& line) {
   if (!SetFilePath(out)) return Failure(out, "the path is too long");
-  Position = mq::Game;
+  const mq::GameState position = mq::Game;
   size_t recorded = line.size();
   for (;;) {
-    mq::Game = Position;
+    mq::Game = position;
     std::string error;
     if (!RecordLine(line, recorded, error)) return Failure(out, error);
-    Written = mq::Game;
+    const mq::GameState written = mq::Game;
     if (mq::TransferStateFile(mq::TS_WRITE) != mq::TS_DONE) return Failure(out, mq::TransferFailureReason());
     if (mq::TransferStateFile(0) != mq::TS_DONE) {
       return Failure(out,
                      std::string("the file written cannot be read back: ") + mq::TransferFailureReason());
     }
-    const size_t kept = MovesReadBack(Written);
+    const size_t kept = MovesReadBack(written);
     if (kept >= recorded) break;
     recorded = kept;
   }
