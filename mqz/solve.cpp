@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "mqz/input_file.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
+#include "mqz/whole_number.h"
 #include "solver/search.h"
 #include "solver/text_board.h"
 #include "storage/state_file.h"
@@ -59,31 +59,18 @@ bool ParseSeconds(const char* text, double& out, std::string& error) {
   return false;
 }
 
-constexpr long FEWEST_MEBIBYTES = 16;
+constexpr uint64_t FEWEST_MEBIBYTES = 16;
 // A 32-bit program has 2 GiB to place the search, itself and its libraries in.
 constexpr bool IS_32_BIT = sizeof(void*) == 4;
-constexpr long MOST_MEBIBYTES = IS_32_BIT ? 1536 : 1L << 20;
+constexpr uint64_t MOST_MEBIBYTES = IS_32_BIT ? 1536 : uint64_t{1} << 20;
+constexpr uint64_t MOST_THREADS = 256;
 
-bool ParseCount(const char* text, long low, long high, long& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
-}
-
-// Read by hand: the C library's strtoull brings imports an old msvcrt lacks.
-bool ParseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out) {
-  uint64_t value = 0;
-  const char* p = text;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    const auto digit = static_cast<uint64_t>(*p - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  if (p == text || *p != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
+// UTF-16 text, with its byte-order mark or without: a board's first
+// character is ASCII, which UTF-16 writes with a zero byte in one order or
+// the other.
+bool IsUtf16(const std::string& text) {
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) return true;
+  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
 }
 
 // The text of a board file: a UTF-8 byte-order mark, as Windows editors
@@ -92,8 +79,7 @@ bool ReadBoardText(const char* path, std::string& text, std::string& reason) {
   if (!ReadInputFile(path, text, reason)) return false;
   static const char utf8Mark[] = "\xEF\xBB\xBF";
   if (text.compare(0, 3, utf8Mark) == 0) text.erase(0, 3);
-  const bool utf16 = text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
-  if (utf16) {
+  if (IsUtf16(text)) {
     reason = "the text is UTF-16, which mqz does not read; save the board as UTF-8 or ANSI text";
     return false;
   }
@@ -175,18 +161,18 @@ int RunSolver(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    long value = 0;
+    uint64_t value = 0;
     std::string error;
     if (arg == "--seconds") {
       if (!hasValue) return Usage("--seconds needs a number of seconds");
       if (!ParseSeconds(argv[i + 1], q.Search.Seconds, error)) return Usage(error);
       ++i;
     } else if (arg == "--seed") {
-      if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
+      if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
         return Usage("--seed needs a whole number from 0");
       ++i;
     } else if (arg == "--positions") {
-      if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
+      if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
         return Usage("--positions needs a count of 1 or more");
       ++i;
     } else if (arg == "--tune") {
@@ -194,12 +180,12 @@ int RunSolver(int argc, char** argv) {
       if (!hasValue || !solver::SetTuning(q.Search.Tune, argv[i + 1], error)) return Usage(error);
       ++i;
     } else if (arg == "--threads") {
-      if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
+      if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, MOST_THREADS, value))
         return Usage("--threads needs a count from 1 to 256");
       q.Search.Threads = static_cast<int>(value);
       ++i;
     } else if (arg == "--memory") {
-      if (!hasValue || !ParseCount(argv[i + 1], 0, LONG_MAX, value))
+      if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, value))
         return Usage("--memory needs a size in MiB");
       if (value < FEWEST_MEBIBYTES) return Usage("--memory needs 16 MiB or more");
       if (value > MOST_MEBIBYTES) {
