@@ -48,16 +48,13 @@ bool StartTextBoardGame(const solver::TextGrid& grid, int rule, std::string& err
   return true;
 }
 
-bool RecordLine(const std::vector<solver::Move>& line, int& recorded, std::string& error) {
+bool RecordLine(const std::vector<solver::Move>& line, size_t count, std::string& error) {
   mq::GameState& g = mq::Game;
   const int start = g.MoveCount;
-  const int room = MOST_RECORDED_MOVES - start;
-  recorded = static_cast<int>(line.size()) < room ? static_cast<int>(line.size()) : room;
   g.MoveTotal = g.MoveCount;
-  for (int i = 0; i < recorded; ++i) {
-    const solver::Move m = line[static_cast<size_t>(i)];
+  for (size_t i = 0; i < count && i < line.size(); ++i) {
     std::string refusal;
-    if (!ApplyAction({ActionKind::Move, m.Column, m.Row}, refusal)) {
+    if (!ApplyAction({ActionKind::Move, line[i].Column, line[i].Row}, refusal)) {
       error = "the line does not play in the game: " + refusal;
       return false;
     }
@@ -69,16 +66,48 @@ bool RecordLine(const std::vector<solver::Move>& line, int& recorded, std::strin
   return true;
 }
 
-int WriteBestLineGame(const char* out, const std::vector<solver::Move>& line) {
-  int recorded = 0;
-  std::string error;
-  if (!RecordLine(line, recorded, error)) return Failure(out, error);
-  if (recorded < static_cast<int>(line.size())) {
-    std::fprintf(stderr, "mqz: %s: a saved game holds %d moves; the line is recorded up to move %d of %zu\n",
-                 Printable(out).c_str(), MOST_RECORDED_MOVES, recorded, line.size());
+namespace {
+
+// How many of the moves `written` records to redo the game in play, as the
+// reader gave it back, holds: the same applied moves, then the same
+// boundaries as far as they go.
+size_t MovesReadBack(const mq::GameState& written) {
+  const mq::GameState& read = mq::Game;
+  if (read.MoveCount != written.MoveCount) return 0;
+  int move = written.MoveCount;
+  while (move < read.MoveTotal && move < written.MoveTotal &&
+         read.MoveIndex[move + 1] == written.MoveIndex[move + 1]) {
+    ++move;
   }
+  return static_cast<size_t>(move - written.MoveCount);
+}
+
+}  // namespace
+
+int WriteBestLineGame(const char* out, const std::vector<solver::Move>& line) {
   if (!SetFilePath(out)) return Failure(out, "the path is too long");
-  if (mq::TransferStateFile(mq::TS_WRITE) != mq::TS_DONE) return Failure(out, mq::TransferFailureReason());
+  const mq::GameState position = mq::Game;
+  size_t recorded = line.size();
+  for (;;) {
+    mq::Game = position;
+    std::string error;
+    if (!RecordLine(line, recorded, error)) return Failure(out, error);
+    const mq::GameState written = mq::Game;
+    if (mq::TransferStateFile(mq::TS_WRITE) != mq::TS_DONE) return Failure(out, mq::TransferFailureReason());
+    if (mq::TransferStateFile(0) != mq::TS_DONE) {
+      return Failure(out,
+                     std::string("the file written cannot be read back: ") + mq::TransferFailureReason());
+    }
+    const size_t kept = MovesReadBack(written);
+    if (kept >= recorded) break;
+    recorded = kept;
+  }
+  if (recorded < line.size()) {
+    std::fprintf(
+        stderr,
+        "mqz: %s: the game reads the line back only up to move %zu of %zu; it is recorded up to there\n",
+        Printable(out).c_str(), recorded, line.size());
+  }
   return 0;
 }
 

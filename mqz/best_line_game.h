@@ -11,9 +11,6 @@
 
 namespace mqz {
 
-// A saved game keeps MoveIndex[0] .. MoveIndex[224]: 224 moves at most.
-constexpr int MOST_RECORDED_MOVES = 224;
-
 // Makes the text board the game in play: a new game at the custom size of
 // its columns and rows under `rule`. Its colours keep their order but are
 // numbered from 1 without gaps, so that the level of their count holds them;
@@ -21,15 +18,19 @@ constexpr int MOST_RECORDED_MOVES = 224;
 // a size the game cannot hold.
 bool StartTextBoardGame(const solver::TextGrid& grid, int rule, std::string& error);
 
-// Plays `line` from the position in play through the game's own move cycle,
-// then takes it back, so that the game stands where it stood with the line
-// as its moves to redo; moves recorded after the position before are
-// dropped. Records no more than the file keeps (see above) and tells how
-// many it recorded. False with the reason when a move removes nothing.
-bool RecordLine(const std::vector<solver::Move>& line, int& recorded, std::string& error);
+// Plays the first `count` moves of `line` from the position in play through
+// the game's own move cycle, then takes them back, so that the game stands
+// where it stood with them as its moves to redo; moves recorded after the
+// position before are dropped. False with the reason when a move removes
+// nothing.
+bool RecordLine(const std::vector<solver::Move>& line, size_t count, std::string& error);
 
 // Records the line and writes the game as a saved game named `out` through
-// the game's own writer. 0, or the exit status after the message.
+// the game's own writer, then reads it back through the game's own reader,
+// which is left as the game in play. A saved game indexes 224 moves and the
+// reader recovers the rest; where it would not recover the whole line, the
+// line is recorded as far as it does, with a note. 0, or the exit status
+// after the message.
 int WriteBestLineGame(const char* out, const std::vector<solver::Move>& line);
 
 }  // namespace mqz

@@ -8,6 +8,8 @@ namespace mqz {
 
 namespace {
 constexpr unsigned char FIRST_PRINTABLE = 0x20;
+// DEL is a control byte; what a terminal makes of the bytes above it
+// depends on its code page.
 constexpr unsigned char DELETE_BYTE = 0x7F;
 }  // namespace
 
@@ -25,7 +27,7 @@ std::string Printable(const std::string& text) {
   std::string out;
   for (const char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= FIRST_PRINTABLE && byte != DELETE_BYTE) {
+    if (byte >= FIRST_PRINTABLE && byte < DELETE_BYTE) {
       out += ch;
     } else {
       char code[8];
@@ -38,10 +40,15 @@ std::string Printable(const std::string& text) {
 
 int FinishOutput(int status) {
   errno = 0;
-  const bool failed = std::ferror(stdout) != 0;
-  if (std::fclose(stdout) != 0 || failed) {
-    const char* why = errno != 0 ? std::strerror(errno) : "a write failed";
-    std::fprintf(stderr, "mqz: standard output: %s\n", why);
+  // Flushed first, so that a failed write of what was printed shows here.
+  // Then a standard output that was closed from the start and took nothing
+  // fails only to close, which is no failure of mqz.
+  const bool failed = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  const int flushError = errno;
+  const bool closeFailed = std::fclose(stdout) != 0 && errno != EBADF;
+  if (failed || closeFailed) {
+    const int error = failed ? flushError : errno;
+    std::fprintf(stderr, "mqz: standard output: %s\n", error != 0 ? std::strerror(error) : "a write failed");
     return EXIT_FILE;
   }
   return status;

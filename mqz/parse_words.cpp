@@ -1,36 +1,22 @@
 // The action words of `mqz play` and its --date and --ticks values, read
 // from their command-line text.
+#include <cstdint>
 #include <cstring>
 
 #include "game/game_state.h"
 #include "mqz/commands.h"
+#include "mqz/whole_number.h"
 
 namespace mqz {
 
 namespace {
 
-// A plain decimal number without sign, spaces or trailing text.
-bool ParseNumber(const char* text, size_t length, long limit, long& out) {
-  if (length == 0 || length > 10) return false;
-  long value = 0;
-  for (size_t i = 0; i < length; ++i) {
-    if (text[i] < '0' || text[i] > '9') return false;
-    value = value * 10 + (text[i] - '0');
-  }
-  if (value > limit) return false;
-  out = value;
-  return true;
-}
-
-bool ParseNumber(const char* text, long limit, long& out) {
-  return ParseNumber(text, std::strlen(text), limit, out);
-}
-
 // "A<sep>B" with both parts numbers.
-bool ParsePair(const char* text, char separator, long limit, long& a, long& b) {
+bool ParsePair(const char* text, char separator, uint64_t limit, uint64_t& a, uint64_t& b) {
   const char* mark = std::strchr(text, separator);
   if (mark == nullptr) return false;
-  return ParseNumber(text, static_cast<size_t>(mark - text), limit, a) && ParseNumber(mark + 1, limit, b);
+  return ParseDigits(text, static_cast<size_t>(mark - text), limit, a) &&
+         ParseWholeNumber(mark + 1, 0, limit, b);
 }
 
 }  // namespace
@@ -40,11 +26,11 @@ bool ParseAction(const char* word, Action& out, std::string& error) {
     error = std::string("action \"") + word + "\": " + why;
     return false;
   };
-  const auto setting = [&](const char* name, ActionKind kind, long low, long high) -> int {
+  const auto setting = [&](const char* name, ActionKind kind, uint64_t high) -> int {
     const size_t n = std::strlen(name);
     if (std::strncmp(word, name, n) != 0 || word[n] != '=') return 0;
-    long value = 0;
-    if (!ParseNumber(word + n + 1, 1000, value) || value < low || value > high) return -1;
+    uint64_t value = 0;
+    if (!ParseWholeNumber(word + n + 1, 0, high, value)) return -1;
     out = {kind, static_cast<int>(value), 0};
     return 1;
   };
@@ -67,30 +53,30 @@ bool ParseAction(const char* word, Action& out, std::string& error) {
   struct Setting {
     const char* name;
     ActionKind kind;
-    long low, high;
+    uint64_t high;
     const char* range;
   };
-  static const Setting settings[] = {{"level", ActionKind::Level, 0, 3, "the level is 0 to 3"},
-                                     {"size", ActionKind::Size, 0, 2, "the size is 0 to 2"},
-                                     {"shape", ActionKind::Shape, 0, 4, "the shape is 0 to 4"},
-                                     {"scoring", ActionKind::Scoring, 0, 2, "the scoring rule is 0 to 2"}};
+  static const Setting settings[] = {{"level", ActionKind::Level, 3, "the level is 0 to 3"},
+                                     {"size", ActionKind::Size, 2, "the size is 0 to 2"},
+                                     {"shape", ActionKind::Shape, 4, "the shape is 0 to 4"},
+                                     {"scoring", ActionKind::Scoring, 2, "the scoring rule is 0 to 2"}};
   for (const Setting& s : settings) {
-    const int found = setting(s.name, s.kind, s.low, s.high);
+    const int found = setting(s.name, s.kind, s.high);
     if (found == 1) return true;
     if (found == -1) return fail(s.range);
   }
 
-  long a = 0, b = 0;
+  uint64_t a = 0, b = 0;
   if (std::strncmp(word, "custom=", 7) == 0) {
-    if (!ParsePair(word + 7, 'x', 1000, a, b) || a < mq::MIN_BOARD_DIM || a > mq::MAX_BOARD_DIM ||
-        b < mq::MIN_BOARD_DIM || b > mq::MAX_BOARD_DIM) {
+    if (!ParsePair(word + 7, 'x', mq::MAX_BOARD_DIM, a, b) || a < mq::MIN_BOARD_DIM ||
+        b < mq::MIN_BOARD_DIM) {
       return fail("a custom size is CxR with 6 to 29 columns and rows");
     }
     out = {ActionKind::Custom, static_cast<int>(a), static_cast<int>(b)};
     return true;
   }
   if (std::strchr(word, ',') != nullptr) {
-    if (!ParsePair(word, ',', 1000, a, b) || a >= mq::MAX_BOARD_DIM || b >= mq::MAX_BOARD_DIM) {
+    if (!ParsePair(word, ',', mq::MAX_BOARD_DIM - 1, a, b)) {
       return fail("a move is C,R with a column and a row from 0 to 28");
     }
     out = {ActionKind::Move, static_cast<int>(a), static_cast<int>(b)};
@@ -101,12 +87,12 @@ bool ParseAction(const char* word, Action& out, std::string& error) {
 
 bool ParseDate(const char* text, mq::LocalDate& out) {
   if (std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
-  long year = 0, month = 0, day = 0;
-  if (!ParseNumber(text, 4, 9999, year) || !ParseNumber(text + 5, 2, 12, month) ||
-      !ParseNumber(text + 8, 2, 31, day)) {
+  uint64_t year = 0, month = 0, day = 0;
+  if (!ParseDigits(text, 4, 9999, year) || !ParseDigits(text + 5, 2, 12, month) ||
+      !ParseDigits(text + 8, 2, 31, day)) {
     return false;
   }
-  static const int days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  static const uint64_t days[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (month < 1 || day < 1 || day > days[month - 1]) return false;
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   if (month == 2 && day == 29 && !leap) return false;
@@ -115,8 +101,8 @@ bool ParseDate(const char* text, mq::LocalDate& out) {
 }
 
 bool ParseTicks(const char* text, uint32_t& out) {
-  long value = 0;
-  if (!ParseNumber(text, 4294967295L, value)) return false;
+  uint64_t value = 0;
+  if (!ParseWholeNumber(text, 0, UINT32_MAX, value)) return false;
   out = static_cast<uint32_t>(value);
   return true;
 }

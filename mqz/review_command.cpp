@@ -26,6 +26,7 @@ namespace {
 // that a Small game of 40 moves takes 20 s and a Big one of 150 moves 48 s.
 constexpr double BASE_SECONDS = 10;
 constexpr double SECONDS_PER_MOVE = 0.25;
+constexpr int FILE_INDEXED_MOVES = 224;
 
 struct ReviewRequest {
   const char* Path = nullptr;
@@ -75,13 +76,15 @@ int CheckOutputs(const ReviewRequest& q) {
   return 0;
 }
 
-// The game in play as a review needs it: its moves played whole, within what
-// a saved game keeps, and scored by a rule of the game.
+// The game in play as a review needs it: every move played read back, and
+// scored by a rule of the game. A saved game indexes its first 224 moves;
+// the reader finds later ones in the log where only one reading fits.
 int CheckGame(const char* path, const std::string& note) {
   const int applied = mq::TransferReadAppliedMoves();
-  if (applied > MOST_RECORDED_MOVES) {
-    return Failure(path, "the game has " + std::to_string(applied) + " moves played; a saved game keeps " +
-                             std::to_string(MOST_RECORDED_MOVES) + ", too few to review them");
+  if (mq::Game.MoveCount != applied && applied > FILE_INDEXED_MOVES) {
+    return Failure(path, "the game has " + std::to_string(applied) + " moves played, more than the " +
+                             std::to_string(FILE_INDEXED_MOVES) +
+                             " a saved game indexes, and the rest cannot be told apart");
   }
   if (mq::Game.MoveCount != applied)
     return Failure(path, "the history of the moves played is damaged: " + note);

@@ -3,7 +3,6 @@
 #include "mqz/solve.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "mqz/input_file.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
+#include "mqz/whole_number.h"
 #include "solver/search.h"
 #include "solver/text_board.h"
 #include "storage/state_file.h"
@@ -46,31 +46,18 @@ bool ParseSeconds(const char* text, double& out, std::string& error) {
   return false;
 }
 
-constexpr long FEWEST_MEBIBYTES = 16;
+constexpr uint64_t FEWEST_MEBIBYTES = 16;
 // A 32-bit program has 2 GiB to place the search, itself and its libraries in.
 constexpr bool IS_32_BIT = sizeof(void*) == 4;
-constexpr long MOST_MEBIBYTES = IS_32_BIT ? 1536 : 1L << 20;
+constexpr uint64_t MOST_MEBIBYTES = IS_32_BIT ? 1536 : uint64_t{1} << 20;
+constexpr uint64_t MOST_THREADS = 256;
 
-bool ParseCount(const char* text, long low, long high, long& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
-}
-
-// Read by hand: the C library's strtoull brings imports an old msvcrt lacks.
-bool ParseNumber(const char* text, uint64_t low, uint64_t high, uint64_t& out) {
-  uint64_t value = 0;
-  const char* p = text;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    const auto digit = static_cast<uint64_t>(*p - '0');
-    if (value > (UINT64_MAX - digit) / 10) return false;
-    value = value * 10 + digit;
-  }
-  if (p == text || *p != '\0' || value < low || value > high) return false;
-  out = value;
-  return true;
+// UTF-16 text, with its byte-order mark or without: a board's first
+// character is ASCII, which UTF-16 writes with a zero byte in one order or
+// the other.
+bool IsUtf16(const std::string& text) {
+  if (text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0) return true;
+  return text.size() >= 2 && (text[0] == '\0') != (text[1] == '\0');
 }
 
 // The text of a board file: a UTF-8 byte-order mark, as Windows editors
@@ -79,8 +66,7 @@ bool ReadBoardText(const char* path, std::string& text, std::string& reason) {
   if (!ReadInputFile(path, text, reason)) return false;
   static const char utf8Mark[] = "\xEF\xBB\xBF";
   if (text.compare(0, 3, utf8Mark) == 0) text.erase(0, 3);
-  const bool utf16 = text.compare(0, 2, "\xFF\xFE") == 0 || text.compare(0, 2, "\xFE\xFF") == 0;
-  if (utf16) {
+  if (IsUtf16(text)) {
     reason = "the text is UTF-16, which mqz does not read; save the board as UTF-8 or ANSI text";
     return false;
   }
@@ -157,7 +143,7 @@ void ShowProgress(const solver::Progress& p, double budget, bool terminal) {
 bool ParseSearchOption(int argc, char** argv, int& i, solver::SearchOptions& search, int& status) {
   const std::string arg = argv[i];
   const bool hasValue = i + 1 < argc;
-  long value = 0;
+  uint64_t value = 0;
   std::string error;
   status = 0;
   // A wrong value is still this option's: true, with the status of the message.
@@ -170,11 +156,11 @@ bool ParseSearchOption(int argc, char** argv, int& i, solver::SearchOptions& sea
     if (!ParseSeconds(argv[i + 1], search.Seconds, error)) return usage(error);
     ++i;
   } else if (arg == "--seed") {
-    if (!hasValue || !ParseNumber(argv[i + 1], 0, UINT64_MAX, search.Seed))
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, search.Seed))
       return usage("--seed needs a whole number from 0");
     ++i;
   } else if (arg == "--positions") {
-    if (!hasValue || !ParseNumber(argv[i + 1], 1, UINT64_MAX, search.Positions))
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, UINT64_MAX, search.Positions))
       return usage("--positions needs a count of 1 or more");
     ++i;
   } else if (arg == "--tune") {
@@ -182,12 +168,12 @@ bool ParseSearchOption(int argc, char** argv, int& i, solver::SearchOptions& sea
     if (!hasValue || !solver::SetTuning(search.Tune, argv[i + 1], error)) return usage(error);
     ++i;
   } else if (arg == "--threads") {
-    if (!hasValue || !ParseCount(argv[i + 1], 1, 256, value))
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, MOST_THREADS, value))
       return usage("--threads needs a count from 1 to 256");
     search.Threads = static_cast<int>(value);
     ++i;
   } else if (arg == "--memory") {
-    if (!hasValue || !ParseCount(argv[i + 1], 0, LONG_MAX, value))
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, value))
       return usage("--memory needs a size in MiB");
     if (value < FEWEST_MEBIBYTES) return usage("--memory needs 16 MiB or more");
     if (value > MOST_MEBIBYTES) {

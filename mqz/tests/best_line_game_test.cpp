@@ -104,9 +104,19 @@ TEST_F(BestLineGameTest, RandomPositionsUnderEachRuleReadBackAndRedoTheLine) {
   EXPECT_GT(withLine, 50);
 }
 
-// Two colours in pairs down 28 rows of 29 columns: 406 moves of two tiles,
-// more than a saved game keeps.
-TEST_F(BestLineGameTest, ALineLongerThanTheFileHoldsIsCutToIt) {
+// Two colours in pairs down 28 rows of 29 columns, a game of 406 moves of
+// two tiles, from the top of the first column down: some played already,
+// then a line, many of them past the 224 moves the file indexes.
+TEST_F(BestLineGameTest, LinesPastTheFilesIndexAreWrittenWholeWhenTheyReadBackWhole) {
+  struct Case {
+    int Played;
+    int Line;
+    // A log entry of a played move past the index made impossible: the
+    // reader gives back no history, so the file records none of the line.
+    bool Damaged;
+  };
+  const Case cases[] = {
+      {0, 406, false}, {10, 300, false}, {240, 1, false}, {240, 166, false}, {240, 166, true}};
   std::string text;
   for (int r = 0; r < 28; ++r) {
     for (int c = 0; c < 29; ++c) text += (c + r / 2) % 2 ? "2 " : "1 ";
@@ -115,16 +125,37 @@ TEST_F(BestLineGameTest, ALineLongerThanTheFileHoldsIsCutToIt) {
   solver::TextGrid grid;
   std::string error;
   ASSERT_TRUE(solver::ReadTextBoard(text, grid, error)) << error;
-  ASSERT_TRUE(mqz::StartTextBoardGame(grid, 1, error)) << error;
-  std::vector<solver::Move> line;
+  std::vector<solver::Move> game;
   for (int c = 0; c < 29; ++c) {
-    for (int k = 0; k < 14; ++k) line.push_back({0, static_cast<uint8_t>(2 * k)});
+    for (int k = 0; k < 14; ++k) game.push_back({0, static_cast<uint8_t>(2 * k)});
   }
-  ASSERT_EQ(mqz::WriteBestLineGame(OUT, line), 0);
-  ReadBack();
-  EXPECT_EQ(Game.MoveTotal, mqz::MOST_RECORDED_MOVES);
-  while (Game.MoveCount < Game.MoveTotal) RedoMove();
-  EXPECT_EQ(Game.Score, mqz::MOST_RECORDED_MOVES * 1) << "rule 1 scores (n-1)^2 = 1 a pair";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Played);
+    testing::ResetStorageState();
+    ASSERT_TRUE(mqz::StartTextBoardGame(grid, 1, error)) << error;
+    for (int m = 0; m < c.Played; ++m) Play(game[static_cast<size_t>(m)]);
+    const std::vector<solver::Move> line(game.begin() + c.Played, game.begin() + c.Played + c.Line);
+    const GameState position = Game;
+    for (const solver::Move& m : line) Play(m);
+    const std::vector<uint8_t> end(Game.Board, Game.Board + GRID_CELLS);
+    Game = position;
+    if (c.Damaged) Game.RemovedCellLog[Game.MoveIndex[230]].Row = 28;
+
+    ASSERT_EQ(mqz::WriteBestLineGame(OUT, line), 0);
+    const std::vector<unsigned char>& file = platform_.Files[OUT];
+    const int recorded = file[972] | file[973] << 8;  // MoveTotal
+    if (c.Damaged) {
+      EXPECT_EQ(recorded, c.Played);
+      continue;
+    }
+    EXPECT_EQ(recorded, c.Played + c.Line);
+    ReadBack();
+    EXPECT_EQ(Game.MoveCount, c.Played);
+    EXPECT_EQ(Game.MoveTotal, c.Played + c.Line);
+    while (Game.MoveCount < Game.MoveTotal) RedoMove();
+    EXPECT_EQ(std::vector<uint8_t>(Game.Board, Game.Board + GRID_CELLS), end);
+    EXPECT_EQ(Game.Score, c.Played + c.Line) << "rule 1 scores (n-1)^2 = 1 a pair";
+  }
 }
 
 TEST_F(BestLineGameTest, TextBoardsTakeTheLevelOfTheirColours) {

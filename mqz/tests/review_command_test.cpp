@@ -90,7 +90,7 @@ TEST_F(ReviewCommand, RefusesWithOneLineAndWritesNothing) {
       {Write("text.mqz", "1 2\n2 1\n") + outputs, 1, "is not supported"},
       {Write("short.mqz", game.substr(0, 2000)) + outputs, 1, "too short"},
       {Write("unplayed.mqz", unplayed) + outputs, 1, "no move has been played"},
-      {Write("longer.mqz", longer) + outputs, 1, "300 moves played; a saved game keeps 224"},
+      {Write("longer.mqz", longer) + outputs, 1, "300 moves played, more than the 224"},
       {Write("damaged.mqz", damaged) + outputs, 1, "history of the moves played is damaged"},
       {good + " --positions 50 --html " + folder_ + "/none/page.html", 1, "no file can be created"},
       {good + " --positions 50 --out " + folder_ + "/none/lesson.mqz", 1, "no file can be created"},

@@ -77,6 +77,8 @@ TEST(SolveCommand, AnswersPositionsWithNothingOrLittleToSearch) {
       {"1 2 3\n1 3 2\n", "solve --seconds -1", "", 2},
       {"1 2 3\n1 3 2\n", "solve --seconds 0", "", 2},
       {"1 2 3\n1 3 2\n", "solve --seconds nan", "", 2},
+      {"1 2 3\n1 3 2\n", "solve --positions 0", "", 2},
+      {"1 2 3\n1 3 2\n", "solve --threads 4294967297", "", 2},
   };
   for (const Case& c : cases) {
     const std::string path = Write("board.txt", c.board);

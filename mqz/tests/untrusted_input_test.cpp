@@ -82,15 +82,26 @@ std::string SquareBoard(int side) {
   return text;
 }
 
+// A board with one pair, its last row padded with spaces to `size` bytes.
+std::string BoardOfSize(size_t size) {
+  const std::string text = "1 2\n1 3";
+  return text + std::string(size - text.size() - 1, ' ') + "\n";
+}
+
 TEST_F(UntrustedInputTest, InputsAndOutputs) {
   const std::string solve = "solve --rule 0 --seconds 0.2 --board ";
   const std::string saved = Corpus("saved_107.mqz");
+  constexpr size_t MIB = 1 << 20;
   const Case cases[] = {
       {solve + Write("padded.txt", PaddedBoard()), 0, "moves: 0,28"},
+      {solve + Write("16mib.txt", BoardOfSize(16 * MIB)), 0, "moves: 0,1"},
+      {solve + Write("over16mib.txt", BoardOfSize(16 * MIB + 1)), 1, "longer than 16 MiB"},
       {solve + Write("wide.txt", SquareBoard(1000)), 1, "the board is 1000x1000"},
       {solve + Write("huge.txt", "1 2\n2 1\n" + std::string(17 << 20, ' ')), 1, "longer than 16 MiB"},
       {solve + Write("nul.txt", std::string("1 2\n\0 1\n", 8)), 1, "row 2: '\\x00' is no colour"},
       {solve + Write("esc.txt", "1 2\n\x1b[31m\n"), 1, "row 2: '\\x1b' is no colour"},
+      {solve + Write("del.txt", "1 2\n\x7f 1\n"), 1, "row 2: '\\x7f' is no colour"},
+      {solve + Write("high.txt", "1 2\n\xe9 1\n"), 1, "row 2: '\\xe9' is no colour"},
       {solve + Write("bom.txt",
                      "\xEF\xBB\xBF"
                      "1 2 3\r\n1 3 2\r\n"),
@@ -100,11 +111,17 @@ TEST_F(UntrustedInputTest, InputsAndOutputs) {
                                               "2\0",
                                               8)),
        1, "UTF-16, which mqz does not read"},
+      {solve + Write("utf16be.txt", std::string("\xFE\xFF\0001\0 ", 6)), 1,
+       "UTF-16, which mqz does not read"},
+      {solve + Write("utf16le_bare.txt", std::string("1\0 \0002\0\n\0", 8)), 1, "UTF-16, which mqz"},
+      {solve + Write("utf16be_bare.txt", std::string("\0001\0 \0002\0\n", 8)), 1, "UTF-16, which mqz"},
       {"show " + dir_, 1, "Is a directory"},
       {solve + dir_, 1, "Is a directory"},
       {"show /dev/stdin < " + saved, 0, "kind: saved game (version 107, 4126 bytes"},
       {"show " + saved + " > /dev/full", 1, "standard output: No space left on device"},
       {"--help > /dev/full", 1, "standard output:"},
+      {"play " + saved + " " + dir_ + "closed.mqz >&-", 0, ""},
+      {"show " + dir_ + "closed.mqz >&-", 1, "standard output: Bad file descriptor"},
       {solve + dir_ + "bom.txt > /dev/full", 1, "standard output:"},
       {"solve --seconds 1e9 " + saved, 2, "--seconds is at most 1000000"},
       {"solve --memory 100000000 " + saved, 2, "--memory is at most 1048576 MiB"},

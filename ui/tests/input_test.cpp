@@ -207,20 +207,26 @@ TEST_F(StatusTest, ElevenColumnBoardAtBothPitches) {
   EXPECT_EQ(StatusText(2), "\t\t66");
 }
 
-// The width of a text in the status bar's font, against the room the colour
-// part gives it: the part less its one-pixel edges and the 3 pixels the
-// control leaves before the text.
-bool FitsColourPart(const std::string& text) {
+// The width of a text in the status bar's font.
+int StatusTextWidth(const std::string& text) {
   HDC dc = GetDC(mq::StatusBar);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(mq::StatusBar, WM_GETFONT, 0, 0)));
   SIZE size = {};
   GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
   SelectObject(dc, old);
   ReleaseDC(mq::StatusBar, dc);
+  return size.cx;
+}
+
+// The room the colour part gives its text: the part less an edge on each
+// side and the 3 pixels the control leaves before the text.
+int ColourPartRoom() {
   RECT part = {};
   SendMessageA(mq::StatusBar, SB_GETRECT, 2, reinterpret_cast<LPARAM>(&part));
-  return size.cx <= part.right - part.left - 2 - 3;
+  return part.right - part.left - 2 * GetSystemMetrics(SM_CXEDGE) - 3;
 }
+
+bool FitsColourPart(const std::string& text) { return StatusTextWidth(text) <= ColourPartRoom(); }
 
 // At every level, at the three fixed sizes and the smallest and largest
 // custom ones, the third part shows the list whole or the total alone.
@@ -242,6 +248,30 @@ TEST_F(StatusTest, ColourCountsFitTheirPartOrShowTheTotalAlone) {
     }
   }
   EXPECT_GT(lists, 0);
+}
+
+// Widened pixel by pixel, the window shows the list at exactly the widths
+// where it fits its part, the width where it just fits among them, and the
+// total alone at every other.
+TEST_F(StatusTest, ColourCountsListExactlyWhereTheyFit) {
+  mq::Game.GameSettings.Level = 0;
+  LoadBoard({"11111111111", "11111111111", "22222222222", "22222222222", "33333333333", "33333333333"});
+  const std::string list = "22+22+22=66";
+  const int listWidth = StatusTextWidth(list);
+  RECT window;
+  GetWindowRect(Window(), &window);
+  int lists = 0, totals = 0, justFitting = 0;
+  for (int width = 3 * listWidth; width <= 3 * listWidth + 60; ++width) {
+    SetWindowPos(Window(), nullptr, 0, 0, width, window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    const int room = ColourPartRoom();
+    justFitting += room == listWidth;
+    const bool fits = listWidth <= room;
+    (fits ? lists : totals) += 1;
+    ASSERT_EQ(StatusText(2), fits ? "\t\t" + list : "\t\t66") << "window " << width << ", room " << room;
+  }
+  EXPECT_GT(lists, 0);
+  EXPECT_GT(totals, 0);
+  EXPECT_GT(justFitting, 0);
 }
 
 TEST_F(StatusTest, ScoreTextAndName) {

@@ -112,6 +112,34 @@ TEST_F(MqzExeTest, PlaysMovesThatTheWindowThenShows) {
   EXPECT_EQ(StatusText(1), "\tScore: 0");
 }
 
+// Numbers are read in 64 bits here too, where `long` has 32: every tick
+// count deals (4294967295 is -1 to the deal, which then gives colour 1
+// everywhere), and numbers past 32 bits are refused, not wrapped.
+TEST_F(MqzExeTest, NumbersOfTenDigitsAndMore) {
+  SaveAs("numbers.mqz");
+  struct Case {
+    const char* Arguments;
+    DWORD Status;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"play numbers.mqz dealt.mqz new --ticks 4294967295", 0, ""},
+      {"show dealt.mqz", 0, "board:\r\n111111\r\n111111\r\n111111\r\n111111\r\n111111\r\n111111\r\n"},
+      {"play numbers.mqz refused.mqz new --ticks 4294967296", 2,
+       "--ticks needs a tick count from 0 to 4294967295"},
+      {"play numbers.mqz refused.mqz level=4294967297", 2, "the level is 0 to 3"},
+      {"play numbers.mqz refused.mqz custom=4294967302x6", 2, "a custom size is CxR"},
+      {"play numbers.mqz refused.mqz 4294967296,0", 2, "a move is C,R"},
+      {"solve numbers.mqz --threads 4294967297", 2, "--threads needs a count from 1 to 256"},
+  };
+  for (const Case& c : cases) {
+    const MqzRun run = RunMqz(c.Arguments);
+    EXPECT_EQ(run.Status, c.Status) << c.Arguments << "\n" << run.Output;
+    EXPECT_TRUE(Has(run.Output, c.Expected)) << c.Arguments << "\n" << run.Output;
+  }
+  EXPECT_EQ(GetFileAttributesA(TempPath("refused.mqz").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // The player's way: save, solve into best.mqz, open it and press Ctrl+Y
 // until Redo greys; the status bar ends at the score of the line.
 TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {

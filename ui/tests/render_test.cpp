@@ -347,11 +347,18 @@ TEST_F(SpriteTest, WindowStaysWithinTheWorkArea) {
       const size_t at = BoxText.rfind(" is ");
       ASSERT_NE(at, std::string::npos) << context;
       ASSERT_EQ(std::sscanf(BoxText.c_str() + at, " is %d x %d", &columns, &rows), 2) << context;
-      mq::Game.GameSettings.Columns = columns;
-      mq::Game.GameSettings.Rows = rows;
-      mq::ResizeMainWindow();
-      GetWindowRect(Window(), &r);
-      EXPECT_TRUE(FitsWorkArea(r)) << context;
+      // The largest that fits: no side above 29, and one more cell on a
+      // side below it no longer fits.
+      EXPECT_TRUE(columns <= mq::MAX_BOARD_DIM && rows <= mq::MAX_BOARD_DIM) << context;
+      const SIZE boards[] = {{columns, rows}, {columns + 1, rows}, {columns, rows + 1}};
+      for (const SIZE& board : boards) {
+        if (board.cx > mq::MAX_BOARD_DIM || board.cy > mq::MAX_BOARD_DIM) continue;
+        mq::Game.GameSettings.Columns = board.cx;
+        mq::Game.GameSettings.Rows = board.cy;
+        mq::ResizeMainWindow();
+        GetWindowRect(Window(), &r);
+        EXPECT_EQ(FitsWorkArea(r), &board == boards) << context << " " << board.cx << " x " << board.cy;
+      }
     }
   }
   EXPECT_GT(tooLarge, 0) << "a screen larger than a 29 x 29 board of 48-pixel tiles";
@@ -362,6 +369,30 @@ TEST_F(SpriteTest, WindowStaysWithinTheWorkArea) {
   GetWindowRect(Window(), &r);
   EXPECT_FALSE(FitsWorkArea(r));
   EXPECT_EQ(PendingDialogActions(), 1) << BoxText;
+}
+
+// A window that stands out of the work area on one side only moves back
+// on that side alone, just inside; one inside it stays where it is.
+TEST_F(RenderTest, WindowMovesBackOnlyWhereItStandsOut) {
+  struct Case {
+    int Right;  // pixels the window stands out on the right
+    int Below;
+  };
+  const Case cases[] = {{40, 0}, {0, 40}, {0, 0}};
+  RECT area, r;
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+  GetWindowRect(Window(), &r);
+  const SIZE size = {r.right - r.left, r.bottom - r.top};
+  for (const Case& c : cases) {
+    // Away from the other side's edge, so that only a fault could move it there.
+    const POINT at = {c.Right ? area.right - size.cx + c.Right : area.left + 20,
+                      c.Below ? area.bottom - size.cy + c.Below : area.top + 20};
+    SetWindowPos(Window(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RunCommand(IDM_SIZE_SMALL);
+    GetWindowRect(Window(), &r);
+    EXPECT_EQ(r.left, c.Right ? area.right - (r.right - r.left) : at.x) << c.Right << " " << c.Below;
+    EXPECT_EQ(r.top, c.Below ? area.bottom - (r.bottom - r.top) : at.y) << c.Right << " " << c.Below;
+  }
 }
 
 TEST_F(SpriteTest, NoFilesAtAllKeepTheDefaultGeometry) {
