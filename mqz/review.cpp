@@ -113,7 +113,8 @@ double Reviewer::Slice(int j) const {
 
 void Reviewer::Report(int j, double spentNow) const {
   if (!options_.OnProgress) return;
-  const int done = std::min(MoveCount() - j, MoveCount());
+  // Searching position j reviews move j + 1; the last position is no move's.
+  const int done = std::clamp(MoveCount() - j, 0, MoveCount());
   options_.OnProgress({done, MoveCount() - done, BudgetLeft(spentNow)});
 }
 
