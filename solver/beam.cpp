@@ -3,8 +3,6 @@
 #include "solver/beam.h"
 
 #include <algorithm>
-#include <functional>
-#include <limits>
 #include <thread>
 
 namespace solver {
@@ -43,10 +41,7 @@ bool Beam::Run(size_t width, size_t from) {
     JudgeLevel(0);
     for (std::thread& t : threads) t.join();
     for (auto& worker : workers_) {
-      // Static judgements count as the share of a position they cost.
-      const auto perPosition = static_cast<uint64_t>(tuning_.StaticPerPosition);
-      *state_.Counted += worker->Positions + worker->StaticJudged / perPosition;
-      worker->StaticJudged %= perPosition;
+      *state_.Counted += worker->Positions;
       worker->Positions = 0;
     }
     // A level cut short by the budget is not searched on.
@@ -86,15 +81,16 @@ void Beam::JudgeLevel(size_t t) {
     const int most = MostTiles(parent);
     const bool skipSmall =
         parent.Tiles > tuning_.SkipWhileTilesAbove && Rival(parent, most, tuning_.SkipUnlessRivalWithin) == 0;
-    const int picked = PickChildren(w, parent, node.Score, followed, most, skipSmall, count);
-    const int every = tuning_.ChildrenPerBudgetCheck;
-    for (int n = 0, last = 0; n < picked; ++n) {
-      // A big board's level takes long: the budget is read per few children
-      // of the parent's, whether judged or not.
-      const int k = w.Picks[n];
-      if ((k + 1) / every > last / every && state_.BudgetSpent(w.Positions)) break;
-      last = k + 1;
+    for (int k = 0; k < count; ++k) {
+      // A big board's level takes long: the budget is read per few children.
+      if (k % tuning_.ChildrenPerBudgetCheck == tuning_.ChildrenPerBudgetCheck - 1 &&
+          state_.BudgetSpent(w.Positions))
+        break;
       const Group& g = finder.Groups[k];
+      if (skipSmall && g.Colour == most && g.Size < tuning_.SkipSmallBelow && g.Label != followed) {
+        skipped_.store(true, std::memory_order_relaxed);
+        continue;
+      }
       Board child = parent;
       finder.Remove(child, g);
       const int score = node.Score + GroupScore(rule, g.Size);
@@ -123,40 +119,6 @@ void Beam::JudgeLevel(size_t t) {
       w.Candidates.push_back(c);
     }
   }
-}
-
-int Beam::PickChildren(LevelWorker& w, const Board& parent, int score, int followed, int most, bool skipSmall,
-                       int count) {
-  const GroupFinder& finder = w.Finder;
-  int picked = 0;
-  for (int k = 0; k < count; ++k) {
-    const Group& g = finder.Groups[k];
-    if (skipSmall && g.Colour == most && g.Size < tuning_.SkipSmallBelow && g.Label != followed) {
-      skipped_.store(true, std::memory_order_relaxed);
-      continue;
-    }
-    w.Picks[picked++] = static_cast<uint16_t>(k);
-  }
-  const int keep = tuning_.StaticKeep;
-  if (keep == 0 || picked <= keep) return picked;
-  // The children worth playouts: the followed one and the best by the
-  // static judgement, which costs a fraction of their playouts.
-  const Rule rule = state_.Options.ScoringRule;
-  for (int n = 0; n < picked; ++n) {
-    const Group& g = finder.Groups[w.Picks[n]];
-    Board child = parent;
-    finder.Remove(child, g);
-    const int worth = g.Label == followed
-                          ? std::numeric_limits<int>::max()
-                          : score + GroupScore(rule, g.Size) + StaticWorth(child, rule, w.Judge.Finder);
-    w.Worth[n] = {worth, w.Picks[n]};
-  }
-  w.StaticJudged += static_cast<uint64_t>(picked);
-  std::partial_sort(w.Worth.begin(), w.Worth.begin() + keep, w.Worth.begin() + picked, std::greater<>());
-  for (int n = 0; n < keep; ++n) w.Picks[n] = w.Worth[n].second;
-  std::sort(w.Picks.begin(), w.Picks.begin() + keep);
-  skipped_.store(true, std::memory_order_relaxed);
-  return keep;
 }
 
 bool Beam::Select(size_t width) {

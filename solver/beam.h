@@ -3,17 +3,14 @@
 // the threads that judge them.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <utility>
 #include <vector>
 
 #include "solver/position_judge.h"
 #include "solver/search_state.h"
-#include "solver/static_judgement.h"
 
 namespace solver {
 
@@ -37,12 +34,8 @@ struct LevelWorker {
   GroupFinder Finder;  // the parents' groups
   PositionJudge Judge;
   std::vector<Candidate> Candidates;
-  std::vector<Move> Pool;     // the remembered games of its candidates
-  uint64_t Positions = 0;     // judged and not yet counted in the search's total
-  uint64_t StaticJudged = 0;  // judged statically and not yet counted
-  // The children of a parent to judge, and their static worth.
-  std::array<uint16_t, MaxCells / 2> Picks;
-  std::array<std::pair<int, uint16_t>, MaxCells / 2> Worth;
+  std::vector<Move> Pool;  // the remembered games of its candidates
+  uint64_t Positions = 0;  // judged and not yet counted in the search's total
 };
 
 struct Step {
@@ -81,11 +74,6 @@ class Beam {
   // Judges every child of the parents it takes from the level, one parent
   // at a time, until none is left or the budget is spent.
   void JudgeLevel(size_t t);
-
-  // The children of `parent` (its groups in the worker's finder) that its
-  // playouts judge, in the worker's Picks; how many.
-  int PickChildren(LevelWorker& w, const Board& parent, int score, int followed, int most, bool skipSmall,
-                   int count);
 
   // Keeps the best of each position (the same tiles left: only the points
   // so far differ, and the best line from any of them serves them all),

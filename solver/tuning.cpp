@@ -29,8 +29,6 @@ constexpr Tunable Tunables[] = {
     {"SkipSmallBelow", &Tuning::SkipSmallBelow, nullptr, 0, 1000},
     {"SkipWhileTilesAbove", &Tuning::SkipWhileTilesAbove, nullptr, 0, 1000},
     {"SkipUnlessRivalWithin", &Tuning::SkipUnlessRivalWithin, nullptr, 0, 1000},
-    {"StaticKeep", &Tuning::StaticKeep, nullptr, 0, 1000},
-    {"StaticPerPosition", &Tuning::StaticPerPosition, nullptr, 1, 1000},
     {"ParallelFrom", &Tuning::ParallelFrom, nullptr, 1, 1 << 30},
     {"ChildrenPerBudgetCheck", &Tuning::ChildrenPerBudgetCheck, nullptr, 1, 1000},
     {"WidthGrowth", &Tuning::WidthGrowth, nullptr, 2, 1024},

@@ -37,10 +37,6 @@ struct Tuning {
   int SkipWhileTilesAbove = 100;
   // ... and no other colour is within this many tiles of the most frequent.
   int SkipUnlessRivalWithin = 16;
-  // Children of a position judged by playouts: the best this many by the static judgement (0: all).
-  int StaticKeep = 0;
-  // Static judgements that cost as much as judging one position by playouts, as the budget counts them.
-  int StaticPerPosition = 8;
   // Levels of fewer positions are judged on one thread: starting threads costs more.
   int ParallelFrom = 8;
   // The budget is read once every this many children of a position.
