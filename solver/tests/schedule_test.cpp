@@ -1,6 +1,7 @@
 // The schedule of passes, driven by a budget in positions: the passes widen
 // as their sizing says, the budget is kept, a search stopped anywhere ends
-// with a whole legal game, and one thread repeats itself exactly.
+// with a whole legal game, and one thread repeats itself exactly: the games
+// of two seeds are pinned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,10 +110,6 @@ TEST(SolverSchedule, AStopAnywhereEndsWithAWholeGame) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The moves of a game folded into one number.
 uint64_t MovesChecksum(const std::vector<solver::Move>& moves) {
   uint64_t h = 0xCBF29CE484222325ull;
@@ -152,8 +149,8 @@ TEST(SolverSchedule, OneThreadPlaysTheGamesPinnedForEachSeed) {
     options.Stop = &stop;
     options.Tune.RestartWidth = k.RestartWidth;
     const solver::SearchResult result = solver::Solve(board, options);
-    const std::string where =
-        "seed " + std::to_string(k.Seed) + ", rounds to " + std::to_string(k.RestartWidth);
+    const std::string where = "seed " + std::to_string(k.Seed) + ", rounds to " +
+                              std::to_string(k.RestartWidth) + ", " + std::to_string(k.Budget) + " positions";
     EXPECT_EQ(result.Score, k.Score) << where;
     EXPECT_EQ(result.Positions, k.Positions) << where;
     EXPECT_EQ(MovesChecksum(result.Moves), k.Moves) << where;
