@@ -44,7 +44,6 @@ bool Beam::Run(size_t width, size_t from) {
       *state_.Counted += worker->Positions;
       worker->Positions = 0;
     }
-    if (tuning_.PolicyStep > 0) Learn();
     // A level cut short by the budget is not searched on.
     if (state_.BudgetSpent()) return false;
     // A level that passed over a child has not searched every line.
@@ -186,30 +185,6 @@ bool Beam::Select(size_t width) {
   lines_.swap(nextLines_);
   steps_.push_back(std::move(layer));
   return whole;
-}
-
-void Beam::Learn() {
-  std::vector<Move> best;
-  {
-    std::lock_guard<std::mutex> lock(state_.Lock);
-    if (state_.BestScore.load() <= learnt_) return;
-    learnt_ = state_.BestScore.load();
-    best = state_.BestMoves;
-  }
-  if (policy_.empty()) policy_.assign(PolicyCodes, 0);
-  GroupFinder& f = Finder();
-  Board b = state_.Root;
-  for (const Move& m : best) {
-    f.Find(b);
-    const int h = b.Rows - 1 - m.Row;
-    const Group& g = f.Groups[f.Label[m.Column][h] - 1];
-    int low = 0;
-    while (f.Label[g.First][low] != g.Label) ++low;
-    int16_t& w = policy_[PolicyCode(g.Colour, g.First, low)];
-    w = static_cast<int16_t>(std::min(tuning_.PolicyCap, w + tuning_.PolicyStep));
-    f.Remove(b, g);
-  }
-  for (auto& worker : workers_) worker->Judge.Policy = policy_.data();
 }
 
 void Beam::Offer(uint32_t i, const Move* tail, int n, int total) {

@@ -83,14 +83,8 @@ class Beam {
   // The moves that lead to node `i` of the last level, then `tail`.
   void Offer(uint32_t i, const Move* tail, int n, int total);
 
-  // Makes the moves of the best game so far likelier in later playouts,
-  // once for each better game.
-  void Learn();
-
   SearchState& state_;
   const Tuning& tuning_;
-  std::vector<int16_t> policy_;
-  int learnt_ = -1;  // the score of the game learnt last
   std::vector<std::unique_ptr<LevelWorker>> workers_;
   std::atomic<uint32_t> next_parent_{0};
   std::atomic<bool> skipped_{false};  // a child was passed over unjudged

@@ -291,7 +291,7 @@ struct DrawnBits {
 __attribute__((target_clones("arch=x86-64-v3", "popcnt", "default")))
 #endif
 int Playout(Board& b, Rule rule, int kept, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
-            Hold hold, const Tuning& tuning, const int16_t* policy) {
+            Hold hold, const Tuning& tuning) {
   // Read once: the compiler cannot tell that the stores below leave them be.
   const int groupsCompared = tuning.GroupsCompared, probesPerMove = tuning.ProbesPerMove;
   const int strandedTileCost = tuning.StrandedTileCost, noiseBits = tuning.ChoiceNoiseBits;
@@ -347,9 +347,8 @@ int Playout(Board& b, Rule rule, int kept, Random& rng, GroupFinder& f, Move* mo
         // Of the groups met, the one that strands fewest tiles, then the
         // smaller: a tile left without a partner of its colour is what later
         // forces the kept colour to be broken up.
-        int key =
+        const int key =
             -strandedTileCost * SinglesMadeIn(mb, b, g) - size + static_cast<int>(drawn.Take(rng, noiseBits));
-        if (policy) key += policy[PolicyCode(g.Colour, g.First, __builtin_ctz(mb.Bits[g.First]))];
         if (met++ == 0 || key > bestKey) {
           bestKey = key, chosen = g;
           // Most groups span four columns or fewer, and four words

@@ -38,14 +38,7 @@ struct Hold {
 // met preferring the one that strands fewer tiles. Returns the points
 // scored, end score included; the moves go to `moves` (room for MaxCells /
 // 2) when not null.
-// A group's code for a playout policy: its colour and its lowest cell in its
-// leftmost column.
-constexpr int PolicyCodes = MaxColours * MaxDim * ColumnRoom;
-inline int PolicyCode(int colour, int column, int height) {
-  return ((colour - 1) * MaxDim + column) * ColumnRoom + height;
-}
-
 int Playout(Board& b, Rule rule, int kept, Random& rng, GroupFinder& f, Move* moves, int* moveCount,
-            Hold hold = {}, const Tuning& tuning = Tuning{}, const int16_t* policy = nullptr);
+            Hold hold = {}, const Tuning& tuning = Tuning{});
 
 }  // namespace solver

@@ -49,9 +49,9 @@ Judgement JudgePosition(const Board& position, int score, int known, int cut, Ru
     if (p > 0 && std::max(known, net(best.Points, best.TilesLeft) + other) < cut - tuning.CutMargin) break;
     Board line = position;
     int moves = 0;
-    const int points = score + Playout(line, rule, p == 1 && rival != 0 ? rival : kept, judge.Rng,
-                                       judge.Finder, judge.Latest.data() + 1, &moves,
-                                       HeldBy(p, largest, rival, tuning), tuning, judge.Policy);
+    const int points =
+        score + Playout(line, rule, p == 1 && rival != 0 ? rival : kept, judge.Rng, judge.Finder,
+                        judge.Latest.data() + 1, &moves, HeldBy(p, largest, rival, tuning), tuning);
     if (p == 0 || net(points, line.Tiles) > net(best.Points, best.TilesLeft)) {
       std::swap(judge.Best, judge.Latest);
       best = {points, moves, line.Tiles, 0};

@@ -42,7 +42,6 @@ struct PositionJudge {
   // index 0 is left for the move that led to the position.
   std::vector<Move> Best;
   std::vector<Move> Latest;
-  const int16_t* Policy = nullptr;  // what the playouts have learnt, when they learn
 };
 
 // A position's best playout, as the beam ranks it.

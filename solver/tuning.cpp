@@ -37,8 +37,6 @@ constexpr Tunable Tunables[] = {
     {"RestartShare", nullptr, &Tuning::RestartShare, 0, 1},
     {"PrefixShare", nullptr, &Tuning::PrefixShare, 0, 1},
     {"PrefixSlices", &Tuning::PrefixSlices, nullptr, 1, 64},
-    {"PolicyStep", &Tuning::PolicyStep, nullptr, 0, 1000},
-    {"PolicyCap", &Tuning::PolicyCap, nullptr, 0, 10000},
     {"GroupsCompared", &Tuning::GroupsCompared, nullptr, 1, 24},
     {"ProbesPerMove", &Tuning::ProbesPerMove, nullptr, 0, 1024},
     {"StrandedTileCost", &Tuning::StrandedTileCost, nullptr, 0, 1000},

@@ -58,10 +58,6 @@ struct Tuning {
   int PrefixSlices = 3;
 
   // The playout.
-  // Points a group's code gains in the playouts' choice each time a better game removes it (0: none).
-  int PolicyStep = 0;
-  // ... up to this many.
-  int PolicyCap = 64;
   // Groups met that a playout compares before removing one (85.5% against 84.6% for two, 84.0% for four).
   int GroupsCompared = 3;
   // Random cells tried for a move before the full labelling takes over.
