@@ -38,15 +38,16 @@ int FilesIn(const std::string& folder) {
 }
 
 // Every name the first attempts draw is taken by another writer.
-class TakenNamesPlatform : public Platform {
+class TakenNamesFiles : public SystemFiles {
  public:
   int Taken = 0;
-  NewFileResult WriteNewFile(const char* path, const unsigned char* data, long size) override {
+  NewFileResult WriteNew(const char* path, const unsigned char* data, long size,
+                         const FileFacts& like) override {
     if (Taken > 0) {
       --Taken;
       return NewFileResult::Exists;
     }
-    return Platform::WriteNewFile(path, data, size);
+    return SystemFiles::WriteNew(path, data, size, like);
   }
 };
 
@@ -68,8 +69,8 @@ class SavePathTest : public ::testing::Test {
   }
   std::string folder_;
   char home_[4096];
-  TakenNamesPlatform platform_;
-  testing::ScopedPlatform scoped_{&platform_};
+  TakenNamesFiles platform_;
+  testing::ScopedFiles scoped_{&platform_};
 };
 
 TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {

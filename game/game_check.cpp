@@ -1,4 +1,4 @@
-#include "storage/game_check.h"
+#include "game/game_check.h"
 
 #include <cstring>
 
@@ -6,7 +6,6 @@ namespace mq {
 
 namespace {
 
-constexpr int FILE_MOVE_LIMIT = 224;  // the state file holds MoveIndex[0..224]
 constexpr int MAX_TILES = MAX_BOARD_DIM * MAX_BOARD_DIM;
 constexpr int MAX_MOVES = MAX_TILES / 2;
 // Undo attempts the search for lost move boundaries may make before it
@@ -156,7 +155,7 @@ void Keep(GameState& c, int count, int total) {
   c.LogCursor = c.MoveIndex[count];
 }
 
-// The file holds the index up to move 224 only. Where the applied moves'
+// The file holds the index up to move RECORDED_MOVES only. Where the applied moves'
 // entries end is known all the same: every board starts full, so they are
 // the cells of the board less its tiles. Fills MoveIndex up to the applied
 // move when exactly one reading of the log leads there within the budget.
@@ -168,13 +167,13 @@ bool RecoverAppliedBoundaries(GameState& c) {
   Search.Work = c;
   Search.Work.ActiveColumns = c.GameSettings.Columns;
   Search.Work.ActiveRows = c.GameSettings.Rows;
-  Search.KnownMove = FILE_MOVE_LIMIT;
+  Search.KnownMove = RECORDED_MOVES;
   Search.Budget = BOUNDARY_SEARCH_BUDGET;
   Search.Readings = 0;
-  Search.Found[FILE_MOVE_LIMIT] = c.MoveIndex[FILE_MOVE_LIMIT];
+  Search.Found[RECORDED_MOVES] = c.MoveIndex[RECORDED_MOVES];
   Search.TakeBack(applied);
   if (Search.Readings != 1 || Search.Budget < 0) return false;
-  for (int m = FILE_MOVE_LIMIT + 1; m < applied; ++m) c.MoveIndex[m] = Search.Found[m];
+  for (int m = RECORDED_MOVES + 1; m < applied; ++m) c.MoveIndex[m] = Search.Found[m];
   return true;
 }
 
@@ -238,11 +237,11 @@ int TrimHistory(GameState& c) {
   if (recorded > MAX_MOVES) recorded = MAX_MOVES;
   // Moves past the stored index: the applied ones are found by the search
   // back, the ones to redo one by one as they are redone.
-  if (applied > FILE_MOVE_LIMIT && !RecoverAppliedBoundaries(c)) {
+  if (applied > RECORDED_MOVES && !RecoverAppliedBoundaries(c)) {
     Keep(c, 0, 0);
     return 0;
   }
-  const int indexed = applied > FILE_MOVE_LIMIT ? applied : FILE_MOVE_LIMIT;
+  const int indexed = applied > RECORDED_MOVES ? applied : RECORDED_MOVES;
 
   // The first move that is malformed in itself; later ones cannot be
   // reached. The first move of fewer than two tiles: the history ends

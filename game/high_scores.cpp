@@ -1,4 +1,4 @@
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 
 #include <algorithm>
 #include <cstring>
