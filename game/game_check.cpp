@@ -75,6 +75,11 @@ bool RestoredOneWholeGroup(GameState& g, int first, int end) {
   return true;
 }
 
+// The board before each move the search takes back. Outside the search's
+// record, which a GameState fills with non-zero defaults: zeros take no
+// room in the program file, initialised data does.
+uint8_t SearchBoards[MOVE_INDEX_CAPACITY][GRID_CELLS];
+
 // The search back from the stored board for the boundaries of the moves
 // the file has no index for: every reading of the log that takes all those
 // moves back, one whole group at a time, to the last boundary it holds.
@@ -84,7 +89,6 @@ struct BoundarySearch {
   int Budget = 0;
   int Readings = 0;
   uint16_t Found[MOVE_INDEX_CAPACITY] = {};
-  uint8_t Boards[MOVE_INDEX_CAPACITY][GRID_CELLS] = {};
 
   // Takes back move `move`, whose entries end at Work.MoveIndex[move], from
   // every start the log allows. Stops at a second reading.
@@ -110,7 +114,7 @@ struct BoundarySearch {
       }
       if (end - first < 2) continue;
       if (--Budget < 0 || Readings > 1) return;
-      std::memcpy(Boards[move], g.Board, GRID_CELLS);
+      std::memcpy(SearchBoards[move], g.Board, GRID_CELLS);
       const int32_t score = g.Score;
       g.MoveIndex[move - 1] = static_cast<uint16_t>(first);
       g.MoveCount = move;
@@ -118,7 +122,7 @@ struct BoundarySearch {
       if (MoveEntriesWellFormed(g, move) && UndoChecked(g) && RestoredOneWholeGroup(g, first, end)) {
         TakeBack(move - 1);
       }
-      std::memcpy(g.Board, Boards[move], GRID_CELLS);
+      std::memcpy(g.Board, SearchBoards[move], GRID_CELLS);
       g.Score = score;
     }
   }
