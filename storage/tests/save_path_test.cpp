@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_replacement.h"
 #include "storage/tests/storage_test_support.h"
 
 namespace mq {
@@ -29,6 +30,12 @@ Bytes Load(const std::string& path) {
 void Store(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat s {};
+  stat(path.c_str(), &s);
+  return s.st_ino;
 }
 
 int FilesIn(const std::string& folder) {
@@ -77,6 +84,7 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
   const Bytes old(SAVED_GAME_SIZE, 0x5A);
   const Bytes theirs = {'d', 'a', 't', 'a'};
   const std::string longName = std::string(250, 'n') + ".mqz";  // no room for a suffix
+  ino_t oldFile = 0;
   struct Case {
     const char* what;
     std::string file;
@@ -102,9 +110,22 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
          ASSERT_EQ(lstat("o.mqz", &s), 0);
          EXPECT_TRUE(S_ISREG(s.st_mode));
        }},
-      {"names taken by other writers", "o.mqz", [&] { platform_.Taken = 5; }, TS_DONE,
-       [&] { EXPECT_EQ(FilesIn(""), 1); }},
+      {"names taken by other writers: still replaced", "o.mqz",
+       [&] {
+         platform_.Taken = 5;
+         oldFile = Inode("o.mqz");
+       },
+       TS_DONE,
+       [&] {
+         EXPECT_EQ(FilesIn(""), 1);
+         EXPECT_NE(Inode("o.mqz"), oldFile) << "written in place";
+       }},
       {"no room for a new name: written in place", longName, [] {}, TS_DONE, [] {}},
+      {"in place, the longest file written over", longName,
+       [&] { Store(longName, Bytes(IN_PLACE_LIMIT - 1, 0x5A)); }, TS_DONE, [] {}},
+      {"in place, a file too long to be put back", longName,
+       [&] { Store(longName, Bytes(IN_PLACE_LIMIT, 0x5A)); }, TS_FAILED,
+       [&] { EXPECT_EQ(Load(longName), Bytes(IN_PLACE_LIMIT, 0x5A)); }},
       {"in place, failing part-way", longName,
        [] {
          // A file size limit stops the write at 1,024 bytes.
