@@ -15,14 +15,7 @@ unsigned char OldImage[IN_PLACE_LIMIT];
 
 FileReplacement::FileReplacement(const char* path, Locking locking) {
   facts_ = Files().Inspect(path);
-  if (facts_.Kind == FileKind::NotRegular) {
-    Fail("it is not a regular file: nothing is read from it or put in its place");
-    return;
-  }
-  if (facts_.Kind == FileKind::BrokenLink) {
-    Fail("it is a link that leads to no file");
-    return;
-  }
+  if (Refused()) return;
   if (locking == Locking::Held) {
     char lockPath[SYSTEM_PATH_SIZE];
     LockResult lock =
@@ -39,8 +32,19 @@ FileReplacement::FileReplacement(const char* path, Locking locking) {
     // With no lock to be had and no file, nothing can be written either:
     // the write tells why.
     locked_ = lock == LockResult::Held;
+    // Another writer may have made or replaced the file while this one waited.
+    facts_ = Files().Inspect(path);
+    if (Refused()) return;
   }
   ready_ = true;
+}
+
+bool FileReplacement::Refused() {
+  if (facts_.Kind == FileKind::NotRegular) {
+    return !Fail("it is not a regular file: nothing is read from it or put in its place");
+  }
+  if (facts_.Kind == FileKind::BrokenLink) return !Fail("it is a link that leads to no file");
+  return false;
 }
 
 FileReplacement::~FileReplacement() {

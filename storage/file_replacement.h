@@ -34,6 +34,8 @@ class FileReplacement {
   const char* Reason() const { return reason_; }
 
  private:
+  // True, with the reason, for what is never read or replaced.
+  bool Refused();
   bool WriteInPlace(const unsigned char* data, long size);
   bool SidePath(char (&out)[SYSTEM_PATH_SIZE], const char* suffix) const;
   bool Fail(const char* reason);
