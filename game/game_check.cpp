@@ -8,9 +8,6 @@ namespace {
 
 constexpr int MAX_TILES = MAX_BOARD_DIM * MAX_BOARD_DIM;
 constexpr int MAX_MOVES = MAX_TILES / 2;
-// Undo attempts the search for lost move boundaries may make before it
-// gives up: a log that needs more is not read as certain.
-constexpr int BOUNDARY_SEARCH_BUDGET = 20000;
 
 // The candidate's game, played back and forth. Too big for the stack.
 GameState Replay;
@@ -163,7 +160,7 @@ void Keep(GameState& c, int count, int total) {
 // entries end is known all the same: every board starts full, so they are
 // the cells of the board less its tiles. Fills MoveIndex up to the applied
 // move when exactly one reading of the log leads there within the budget.
-bool RecoverAppliedBoundaries(GameState& c) {
+bool RecoverAppliedBoundaries(GameState& c, int searchBudget) {
   const int applied = c.MoveCount;
   const int end = c.GameSettings.Columns * c.GameSettings.Rows - CountTiles(c);
   if (end < 0 || end > LOG_CAPACITY) return false;
@@ -172,7 +169,7 @@ bool RecoverAppliedBoundaries(GameState& c) {
   Search.Work.ActiveColumns = c.GameSettings.Columns;
   Search.Work.ActiveRows = c.GameSettings.Rows;
   Search.KnownMove = RECORDED_MOVES;
-  Search.Budget = BOUNDARY_SEARCH_BUDGET;
+  Search.Budget = searchBudget;
   Search.Readings = 0;
   Search.Found[RECORDED_MOVES] = c.MoveIndex[RECORDED_MOVES];
   Search.TakeBack(applied);
@@ -231,7 +228,7 @@ bool IsLegalBoard(const GameState& state) {
   return true;
 }
 
-int TrimHistory(GameState& c) {
+int TrimHistory(GameState& c, int searchBudget) {
   const int applied = c.MoveCount;
   int recorded = c.MoveTotal;
   if (!IsLegalBoard(c) || applied < 0 || applied > MAX_MOVES || recorded < applied || c.MoveIndex[0] != 0) {
@@ -241,7 +238,7 @@ int TrimHistory(GameState& c) {
   if (recorded > MAX_MOVES) recorded = MAX_MOVES;
   // Moves past the stored index: the applied ones are found by the search
   // back, the ones to redo one by one as they are redone.
-  if (applied > RECORDED_MOVES && !RecoverAppliedBoundaries(c)) {
+  if (applied > RECORDED_MOVES && !RecoverAppliedBoundaries(c, searchBudget)) {
     Keep(c, 0, 0);
     return 0;
   }
@@ -305,10 +302,10 @@ int TrimHistory(GameState& c) {
   return applied - lastWhole;
 }
 
-TrustedHistory CheckHistory(const GameState& candidate) {
+TrustedHistory CheckHistory(const GameState& candidate, int searchBudget) {
   static GameState copy;
   copy = candidate;
-  TrimHistory(copy);
+  TrimHistory(copy, searchBudget);
   return {copy.MoveCount, copy.MoveTotal};
 }
 
