@@ -14,6 +14,8 @@ namespace {
 constexpr DWORD LOCKED_BYTE = 0xFFFFFFFF;
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int ERROR_TEXT_SIZE = 256;
+// LOCK_RETRY_MILLISECONDS apart: a second in all.
+constexpr int REPLACE_ATTEMPTS = 20;
 
 // The system's error of the last file call that failed, 0 after one that
 // succeeded; removing a file leaves it alone, as a failed write removes its
@@ -78,7 +80,8 @@ FileFacts SystemFiles::Inspect(const char* path) {
 }
 
 long SystemFiles::Read(const char* path, unsigned char* buffer, long capacity) {
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  // Shared for deleting: a writer may put a new file in its place meanwhile.
+  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return Failed(-1);
   FileError = 0;
@@ -131,9 +134,20 @@ bool SystemFiles::Overwrite(const char* path, const unsigned char* data, long si
 }
 
 bool SystemFiles::Replace(const char* from, const char* to) {
-  if (!MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return Failed(false);
-  FileError = 0;
-  return true;
+  // A reader holding the old file for a moment (another copy starting)
+  // refuses the replace until it lets go.
+  for (int attempt = 1;; ++attempt) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      FileError = 0;
+      return true;
+    }
+    const DWORD error = GetLastError();
+    if ((error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) || attempt == REPLACE_ATTEMPTS) {
+      FileError = error;
+      return false;
+    }
+    Sleep(LOCK_RETRY_MILLISECONDS);
+  }
 }
 
 bool SystemFiles::Remove(const char* path) { return DeleteFileA(path) != 0; }
