@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game_check.h"
 #include "game/game_state.h"
 #include "game/high_scores.h"
+#include "game/read_game.h"
 #include "storage/byte_io.h"
 #include "storage/file_replacement.h"
 #include "storage/system_files.h"
@@ -47,6 +47,7 @@ void SetReason(const char* format, Args... args) {
   std::snprintf(FailureReason, sizeof FailureReason, format, args...);
 }
 void SetReason(const char* text) { std::snprintf(FailureReason, sizeof FailureReason, "%s", text); }
+void SetNote(const char* text) { std::snprintf(ReadNote, sizeof ReadNote, "%s", text); }
 
 // The blocks of a state file in their order. Which of them a file holds
 // depends on its kind and version; sizes, the reader and the writer all
@@ -131,101 +132,6 @@ void ReadHistory(ByteReader& r, GameState& g) {
   // The file does not carry the rest; nothing of the game it replaces may
   // survive there.
   for (int i = STORED_MOVE_INDEX; i < MOVE_INDEX_CAPACITY; ++i) g.MoveIndex[i] = 0;
-}
-
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
-// The bounds the game itself relies on, whatever the history check says:
-// counts within the index, an index that starts at 0, rises with
-// every move and stays inside the log.
-bool HistoryFitsArrays(const GameState& g) {
-  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= MOVE_INDEX_CAPACITY) return false;
-  if (g.MoveIndex[0] != 0) return false;
-  for (int m = 1; m <= g.MoveTotal; ++m) {
-    if (g.MoveIndex[m] < g.MoveIndex[m - 1] + 2 || g.MoveIndex[m] > LOG_CAPACITY) return false;
-  }
-  return true;
-}
-
-// Checks the candidate as a game the program can go on playing. Returns
-// false with the reason set.
-bool AcceptCandidate(GameState& c, bool hasHistory) {
-  const GameSettingsRecord& s = c.GameSettings;
-  if (!InRange(s.Columns, MIN_BOARD_DIM, MAX_BOARD_DIM) || !InRange(s.Rows, MIN_BOARD_DIM, MAX_BOARD_DIM)) {
-    SetReason("the board size %dx%d is out of range", s.Columns, s.Rows);
-    return false;
-  }
-  if (!InRange(s.Level, 0, 3)) {
-    SetReason("the level %d is out of range", s.Level);
-    return false;
-  }
-  if (!InRange(s.Shape, 0, 4)) {
-    SetReason("the tile shape %d is out of range", s.Shape);
-    return false;
-  }
-  if (!InRange(s.BoardSize, 0, 3)) {
-    SetReason("the board size choice %d is out of range", s.BoardSize);
-    return false;
-  }
-
-  // The board and its history are judged on the board the file describes.
-  c.ActiveColumns = s.Columns;
-  c.ActiveRows = s.Rows;
-  if (!IsLegalBoard(c)) {
-    SetReason("the board is not a legal position");
-    return false;
-  }
-
-  // A finished game stays finished when its board agrees: no group of two
-  // left. A file that says finished while a group is left is read as its
-  // board says, still counted as handled (see InstallCandidate).
-  const int grade = c.GameSettings.SavedGameOver != 0 ? EndGrade(c) : 0;
-  c.GameOver = grade != 0;
-  c.EndBonus = EndBonusFor(grade);
-
-  if (!hasHistory) {
-    c.MoveCount = c.MoveTotal = c.LogCursor = 0;
-    return true;
-  }
-  const int32_t fileCount = c.MoveCount, fileTotal = c.MoveTotal;
-  if (TrimHistory(c) > 0 && c.GameOver) {
-    // Gone back before the end: the bonus was never earned there.
-    AddScore(c, -c.EndBonus);
-    c.GameOver = 0;
-  }
-  // Whatever the check said, the game itself relies on these bounds.
-  if (!HistoryFitsArrays(c)) {
-    c.MoveCount = c.MoveTotal = 0;
-    c.MoveIndex[0] = 0;
-    c.LogCursor = 0;
-  }
-  if (c.MoveCount != fileCount || c.MoveTotal != fileTotal) {
-    std::snprintf(ReadNote, sizeof ReadNote,
-                  "the history was cut to %d applied and %d recorded moves of %d and %d", c.MoveCount,
-                  c.MoveTotal, fileCount, fileTotal);
-  }
-  return true;
-}
-
-// Replaces the game by the accepted candidate: only what a file carries,
-// plus the resets every read makes. Fields of the window and the move cycle
-// stay with the running program.
-void InstallCandidate(const GameState& c) {
-  CancelPendingRemoval();
-  std::memcpy(Game.Board, c.Board, sizeof Game.Board);
-  std::memcpy(Game.RemovedCellLog, c.RemovedCellLog, sizeof Game.RemovedCellLog);
-  std::memcpy(Game.MoveIndex, c.MoveIndex, sizeof Game.MoveIndex);
-  Game.MoveCount = c.MoveCount;
-  Game.MoveTotal = c.MoveTotal;
-  Game.LogCursor = c.LogCursor;
-  Game.Score = c.Score;
-  Game.GameSettings = c.GameSettings;
-  if (c.GameSettings.SavedGameOver != 0) Game.HighScoreHandled = 1;
-  Game.GameOver = c.GameOver;
-  if (c.GameOver) Game.EndBonus = c.EndBonus;
-  std::memset(Game.MarkGrid, 0, sizeof Game.MarkGrid);
-  Game.SelectedCount = 0;
-  ForgetNewRecord();
 }
 
 void KeepAside() {
@@ -381,7 +287,10 @@ bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecor
     SetReason("the file is too short (%ld bytes)", size);
     return false;
   }
-  return AcceptCandidate(Candidate, hasHistory);
+  const GameReadOutcome outcome = AcceptReadGame(Candidate, hasHistory);
+  if (outcome.Refusal[0] != '\0') SetReason(outcome.Refusal);
+  if (outcome.Note[0] != '\0') SetNote(outcome.Note);
+  return outcome.Refusal[0] == '\0';
 }
 
 int ReadSettingsOrGame(bool settings, bool keepRejected) {
@@ -400,7 +309,7 @@ int ReadSettingsOrGame(bool settings, bool keepRejected) {
     return TS_REJECTED;
   }
 
-  InstallCandidate(Candidate);
+  InstallReadGame(Candidate);
   if (settings) {
     std::memcpy(HighScoreTables, CandidateTables, sizeof HighScoreTables);
     std::memcpy(PlayerName, CandidateName, sizeof PlayerName);
