@@ -13,9 +13,7 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,15 +37,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Store(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testing::LoadFile;
+using testing::StoreFile;
 
 struct stat Lstat(const std::string& path) {
   struct stat s {};
@@ -108,13 +99,13 @@ TEST_F(FileKindsTest, ModesLinksPipesAndSettingsNamesAreKept) {
   const Case cases[] = {
       {"mode 0604 kept",
        [&] {
-         Store(At("out"), old);
+         StoreFile(At("out"), old);
          ASSERT_EQ(chmod(At("out").c_str(), 0604), 0);
        },
        TS_DONE, [&] { EXPECT_EQ(Lstat(At("out")).st_mode & 07777, 0604u); }},
       {"owner kept, where the writer may give the file away",
        [&] {
-         Store(At("out"), old);
+         StoreFile(At("out"), old);
          if (root) {
            ASSERT_EQ(chown(At("out").c_str(), 4321, 4321), 0);
          }
@@ -127,25 +118,25 @@ TEST_F(FileKindsTest, ModesLinksPipesAndSettingsNamesAreKept) {
        }},
       {"a link: its target written, the link kept",
        [&] {
-         Store(At("target"), old);
+         StoreFile(At("target"), old);
          ASSERT_EQ(symlink("target", At("out").c_str()), 0);
        },
        TS_DONE,
        [&] {
          EXPECT_TRUE(S_ISLNK(Lstat(At("out")).st_mode));
-         EXPECT_EQ(Load(At("target")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
-         EXPECT_NE(Load(At("target")), old);
+         EXPECT_EQ(LoadFile(At("target")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
+         EXPECT_NE(LoadFile(At("target")), old);
        }},
       {"two names: both see the new game",
        [&] {
-         Store(At("other"), old);
+         StoreFile(At("other"), old);
          ASSERT_EQ(link(At("other").c_str(), At("out").c_str()), 0);
        },
        TS_DONE,
        [&] {
          EXPECT_EQ(Lstat(At("out")).st_ino, Lstat(At("other")).st_ino);
-         EXPECT_EQ(Load(At("other")), Load(At("out")));
-         EXPECT_EQ(Load(At("other")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
+         EXPECT_EQ(LoadFile(At("other")), LoadFile(At("out")));
+         EXPECT_EQ(LoadFile(At("other")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
        }},
       {"a FIFO: refused, never read", [&] { ASSERT_EQ(mkfifo(At("out").c_str(), 0600), 0); }, TS_FAILED,
        [&] {
@@ -168,9 +159,9 @@ TEST_F(FileKindsTest, ModesLinksPipesAndSettingsNamesAreKept) {
          EXPECT_TRUE(S_ISLNK(Lstat(At("out")).st_mode));
          refused("leads to no file");
        }},
-      {"a settings file under any name", [&] { Store(At("out"), SettingsBytes()); }, TS_FAILED,
+      {"a settings file under any name", [&] { StoreFile(At("out"), SettingsBytes()); }, TS_FAILED,
        [&] {
-         EXPECT_EQ(Load(At("out")), SettingsBytes());
+         EXPECT_EQ(LoadFile(At("out")), SettingsBytes());
          refused("settings file");
        }},
   };
@@ -191,12 +182,12 @@ TEST_F(FileKindsTest, EachPosixCallDoesItsPart) {
   const FileFacts none;
   const Bytes longer(100, 'L'), shorter(10, 's');
 
-  Store(At("taken"), longer);
+  StoreFile(At("taken"), longer);
   EXPECT_EQ(files.WriteNew(At("taken").c_str(), shorter.data(), 10, none), NewFileResult::Exists);
-  EXPECT_EQ(Load(At("taken")), longer);
+  EXPECT_EQ(LoadFile(At("taken")), longer);
 
   ASSERT_TRUE(files.Overwrite(At("taken").c_str(), shorter.data(), 10));
-  EXPECT_EQ(Load(At("taken")), shorter);
+  EXPECT_EQ(LoadFile(At("taken")), shorter);
 
   SyncedFiles.clear();
   EXPECT_EQ(SaveGame(At("game")), TS_DONE);
@@ -211,7 +202,7 @@ TEST_F(FileKindsTest, EachPosixCallDoesItsPart) {
   const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
   setrlimit(RLIMIT_FSIZE, &unlimited);
   EXPECT_EQ(TemporariesIn(folder_), 0);
-  EXPECT_EQ(Load(At("game")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
+  EXPECT_EQ(LoadFile(At("game")).size(), static_cast<size_t>(SAVED_GAME_SIZE));
 
   // A folder put where the file was after it was looked at.
   class FolderAppears : public SystemFiles {
@@ -224,7 +215,7 @@ TEST_F(FileKindsTest, EachPosixCallDoesItsPart) {
   } appears;
   testing::ScopedFiles scoped(&appears);
   ASSERT_EQ(mkdir(At("folder").c_str(), 0700), 0);
-  Store(At("folder/inside"), shorter);
+  StoreFile(At("folder/inside"), shorter);
   EXPECT_EQ(SaveGame(At("folder")), TS_FAILED);
   EXPECT_EQ(TemporariesIn(folder_), 0);
 }
@@ -240,11 +231,11 @@ TEST_F(FileKindsTest, ALockHeldTooLongFailsAndADeadHoldersLockIsFree) {
   const int held = open(lock.c_str(), O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  const Bytes before = Load(settings);
+  const Bytes before = LoadFile(settings);
   std::strcpy(PlayerName, "Changed");
   EXPECT_EQ(TransferStateFile(TS_SETTINGS | TS_WRITE), TS_FAILED);
   EXPECT_NE(std::string(TransferFailureReason()).find("lock"), std::string::npos) << TransferFailureReason();
-  EXPECT_EQ(Load(settings), before);
+  EXPECT_EQ(LoadFile(settings), before);
   close(held);
 
   const pid_t holder = fork();
@@ -258,7 +249,7 @@ TEST_F(FileKindsTest, ALockHeldTooLongFailsAndADeadHoldersLockIsFree) {
   ASSERT_EQ(waitpid(holder, &status, 0), holder);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(TransferStateFile(TS_SETTINGS | TS_WRITE), TS_DONE) << TransferFailureReason();
-  EXPECT_NE(Load(settings), before);
+  EXPECT_NE(LoadFile(settings), before);
 }
 
 }  // namespace

@@ -8,9 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,15 +20,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Store(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testing::LoadFile;
+using testing::StoreFile;
 
 ino_t Inode(const std::string& path) {
   struct stat s {};
@@ -93,19 +84,19 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"a stranger's file at the old fixed name", "o.mqz", [&] { Store("o.mqz.tmp", theirs); }, TS_DONE,
+      {"a stranger's file at the old fixed name", "o.mqz", [&] { StoreFile("o.mqz.tmp", theirs); }, TS_DONE,
        [&] {
-         EXPECT_EQ(Load("o.mqz.tmp"), theirs);
+         EXPECT_EQ(LoadFile("o.mqz.tmp"), theirs);
          EXPECT_EQ(FilesIn(""), 2) << "no temporary left behind";
        }},
       {"a link where the temporary would go", "o.mqz",
        [&] {
-         Store("victim", theirs);
+         StoreFile("victim", theirs);
          ASSERT_EQ(symlink("victim", "o.mqz.tmp"), 0);
        },
        TS_DONE,
        [&] {
-         EXPECT_EQ(Load("victim"), theirs);
+         EXPECT_EQ(LoadFile("victim"), theirs);
          struct stat s {};
          ASSERT_EQ(lstat("o.mqz", &s), 0);
          EXPECT_TRUE(S_ISREG(s.st_mode));
@@ -122,10 +113,10 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
        }},
       {"no room for a new name: written in place", longName, [] {}, TS_DONE, [] {}},
       {"in place, the longest file written over", longName,
-       [&] { Store(longName, Bytes(IN_PLACE_LIMIT - 1, 0x5A)); }, TS_DONE, [] {}},
+       [&] { StoreFile(longName, Bytes(IN_PLACE_LIMIT - 1, 0x5A)); }, TS_DONE, [] {}},
       {"in place, a file too long to be put back", longName,
-       [&] { Store(longName, Bytes(IN_PLACE_LIMIT, 0x5A)); }, TS_FAILED,
-       [&] { EXPECT_EQ(Load(longName), Bytes(IN_PLACE_LIMIT, 0x5A)); }},
+       [&] { StoreFile(longName, Bytes(IN_PLACE_LIMIT, 0x5A)); }, TS_FAILED,
+       [&] { EXPECT_EQ(LoadFile(longName), Bytes(IN_PLACE_LIMIT, 0x5A)); }},
       {"in place, failing part-way", longName,
        [] {
          // A file size limit stops the write at 1,024 bytes.
@@ -133,12 +124,12 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
          const rlimit limit{1024, RLIM_INFINITY};
          ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
        },
-       TS_FAILED, [&] { EXPECT_EQ(Load(longName), old) << "the old game, whole"; }},
+       TS_FAILED, [&] { EXPECT_EQ(LoadFile(longName), old) << "the old game, whole"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(std::system(("rm -f " + folder_ + "*").c_str()), 0);
-    Store(c.file, old);
+    StoreFile(c.file, old);
     c.before();
     std::snprintf(FilePath, sizeof FilePath, "%s", c.file.c_str());
     const int result = TransferState(TS_WRITE);
@@ -146,7 +137,7 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
     setrlimit(RLIMIT_FSIZE, &unlimited);
     EXPECT_EQ(result, c.result) << TransferFailureReason();
     if (result == TS_DONE) {
-      EXPECT_EQ(Load(c.file).size(), static_cast<size_t>(SAVED_GAME_SIZE));
+      EXPECT_EQ(LoadFile(c.file).size(), static_cast<size_t>(SAVED_GAME_SIZE));
     }
     c.check();
   }

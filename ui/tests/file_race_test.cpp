@@ -13,6 +13,7 @@
 #include "game/high_scores.h"
 #include "harness.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace mqtest {
 namespace {
@@ -49,13 +50,11 @@ DWORD Finish(HANDLE process) {
   return status;
 }
 
+// The file's bytes, read as the game reads them.
 std::vector<unsigned char> Bytes(const std::string& path) {
-  std::vector<unsigned char> bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
-    std::fclose(f);
-  }
+  std::vector<unsigned char> bytes(mq::SETTINGS_FILE_SIZE + 1);
+  const long read = mq::Files().Read(path.c_str(), bytes.data(), static_cast<long>(bytes.size()));
+  bytes.resize(read < 0 ? 0 : static_cast<size_t>(read));
   return bytes;
 }
 
