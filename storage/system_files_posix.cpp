@@ -18,6 +18,7 @@ namespace {
 
 constexpr uint32_t PERMISSION_BITS = 07777;
 constexpr long NANOSECONDS_PER_MILLISECOND = 1000000;
+constexpr int PROCESS_SHIFT = 16;
 
 // The errno of the last call that failed, 0 after one that succeeded.
 int LastError;
@@ -117,7 +118,7 @@ long SystemFiles::Read(const char* path, unsigned char* buffer, long capacity) {
   if (fd < 0) return Failed(-1);
   struct stat file {};
   if (fstat(fd, &file) != 0 || !S_ISREG(file.st_mode)) {
-    LastError = errno != 0 ? errno : EINVAL;
+    LastError = S_ISREG(file.st_mode) ? errno : EINVAL;  // no file to read
     close(fd);
     return -1;
   }
@@ -126,9 +127,9 @@ long SystemFiles::Read(const char* path, unsigned char* buffer, long capacity) {
     const ssize_t got = read(fd, buffer + total, static_cast<size_t>(capacity - total));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      Failed(0);
+      LastError = errno;
       close(fd);
-      return -1;
+      return -1;  // part of a file is no file
     }
     if (got == 0) break;
     total += got;
@@ -190,7 +191,7 @@ LockResult SystemFiles::Lock(const char* path, int attempts) {
       return LockResult::Held;
     }
     if (errno != EWOULDBLOCK && errno != EINTR) {
-      Failed(0);
+      LastError = errno;
       close(fd);
       return LockResult::NoFile;  // a file system without locks
     }
@@ -209,10 +210,9 @@ uint32_t SystemFiles::UniqueNumber() {
   static uint32_t calls;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  uint32_t x = static_cast<uint32_t>(getpid()) * 0x9E3779B1u ^ static_cast<uint32_t>(now.tv_nsec) ^
-               static_cast<uint32_t>(now.tv_sec) * 0x85EBCA6Bu ^ ++calls * 0xC2B2AE35u;
-  x ^= x >> 16;
-  return x * 0x7FEB352Du;
+  // The process in the high bits, the clock and the count of calls below:
+  // the name is tried exclusively, so a clash costs one more attempt.
+  return static_cast<uint32_t>(getpid()) << PROCESS_SHIFT ^ static_cast<uint32_t>(now.tv_nsec) ^ ++calls;
 }
 
 const char* SystemFiles::ErrorText() { return LastError == 0 ? "" : std::strerror(LastError); }

@@ -14,6 +14,7 @@ namespace {
 constexpr DWORD LOCKED_BYTE = 0xFFFFFFFF;
 constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr int ERROR_TEXT_SIZE = 256;
+constexpr int PROCESS_SHIFT = 16;
 // LOCK_RETRY_MILLISECONDS apart: a second in all.
 constexpr int REPLACE_ATTEMPTS = 20;
 
@@ -169,7 +170,7 @@ LockResult SystemFiles::Lock(const char* path, int attempts) {
       return LockResult::Held;
     }
     if (GetLastError() != ERROR_LOCK_VIOLATION) {
-      Failed(0);
+      FileError = GetLastError();
       CloseHandle(file);
       return LockResult::NoFile;
     }
@@ -190,9 +191,10 @@ uint32_t SystemFiles::UniqueNumber() {
   static uint32_t calls;
   LARGE_INTEGER now = {};
   QueryPerformanceCounter(&now);
-  const uint32_t mixed =
-      GetCurrentProcessId() << 16 ^ GetTickCount() ^ static_cast<uint32_t>(now.LowPart) ^ ++calls;
-  return mixed;
+  // The process in the high bits, the clocks and the count of calls below:
+  // the name is tried exclusively, so a clash costs one more attempt.
+  return GetCurrentProcessId() << PROCESS_SHIFT ^ GetTickCount() ^ static_cast<uint32_t>(now.LowPart) ^
+         ++calls;
 }
 
 const char* SystemFiles::ErrorText() {
