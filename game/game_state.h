@@ -12,6 +12,9 @@ constexpr int MAX_BOARD_DIM = 29;
 constexpr int MIN_BOARD_DIM = 6;
 constexpr int LOG_CAPACITY = 900;
 constexpr int MOVE_INDEX_CAPACITY = 450;
+// A state file keeps MoveIndex[0] .. MoveIndex[224]: the boundaries of the
+// first 224 moves. Longer histories are found again from the log.
+constexpr int RECORDED_MOVES = 224;
 constexpr int MAX_COLOURS = 6;
 
 // MarkGrid bits: the outline edges of a selected cell and its membership.

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "game/game_state.h"
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 
 namespace mq {
 

@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
-#include "storage/high_scores.h"
 
 namespace mq {
 

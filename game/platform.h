@@ -1,10 +1,9 @@
 // The seam between the portable game and the system it runs on. The Windows
-// program implements it with real windows, timers, MIDI and files; tests and
-// the command-line companion replace it. The base class does nothing, reads
-// no clock and uses the system's own file calls.
+// program implements it with real windows, timers and MIDI; tests and the
+// command-line companion replace it. The base class does nothing and reads
+// no clock. Files are not the game's: storage reads and writes them.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace mq {
@@ -14,23 +13,6 @@ struct LocalDate {
   int Month;
   int Day;
 };
-
-enum class NewFileResult {
-  Written,
-  Exists,      // something (a file, a folder, a link) already has the name
-  NotCreated,  // the folder or the name refused a new file
-  Failed,      // created but not filled: removed again
-};
-
-// The system's own file calls behind the base platform: POSIX in
-// platform.cpp, Win32 in ui/windows_files.cpp.
-namespace system_files {
-long Read(const char* path, unsigned char* buffer, long capacity);
-NewFileResult WriteNew(const char* path, const unsigned char* data, long size);
-bool Overwrite(const char* path, const unsigned char* data, long size);
-bool Replace(const char* from, const char* to);
-bool Remove(const char* path);
-}  // namespace system_files
 
 class Platform {
  public:
@@ -42,20 +24,6 @@ class Platform {
   // Writes the user's short form of the date, NUL-terminated, in at most
   // `room` bytes.
   virtual void FormatShortDate(LocalDate date, char* out, int room);
-
-  // File access (names kept clear of the Win32 macros). ReadWholeFile
-  // returns the bytes read (at most `capacity`) or -1 when the file cannot be
-  // opened. WriteNewFile creates `path` only when nothing is there, not even
-  // a link, and flushes every byte to the disk; a file it created but could
-  // not fill it removes again. OverwriteFile writes over the start of an
-  // existing file without emptying it first, then sets its length and
-  // flushes. MoveFileOver replaces `to` by `from` in one step that survives
-  // a power cut.
-  virtual long ReadWholeFile(const char* path, unsigned char* buffer, long capacity);
-  virtual NewFileResult WriteNewFile(const char* path, const unsigned char* data, long size);
-  virtual bool OverwriteFile(const char* path, const unsigned char* data, long size);
-  virtual bool MoveFileOver(const char* from, const char* to);
-  virtual bool RemoveFileAt(const char* path);
 
   // The window operations the move cycle calls.
   virtual void DrawBoard(int /*flags*/) {}

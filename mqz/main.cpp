@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
 #include "mqz/commands.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
 #include "mqz/review_command.h"
 #include "mqz/solve.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
 
 namespace {

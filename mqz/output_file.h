@@ -1,15 +1,16 @@
-// Files that mqz writes whole, such as a review's page: built in memory,
-// written beside their place under a name of their own and moved over it in
-// one step, so that no reader ever finds one in part.
+// Files that mqz writes whole, such as a review's page: built in memory and
+// put in place by the storage's file replacement, so that no reader ever
+// finds one in part.
 #pragma once
 
 #include <string>
 
 namespace mqz {
 
-// False with the reason when nothing can be created in the folder of `path`;
-// tried before a long piece of work whose result would have nowhere to go.
-bool CanCreateBeside(const char* path, std::string& reason);
+// False with the reason when `path` could not take the file: what is there
+// is no regular file, or nothing can be created in its folder. Tried before
+// a long piece of work whose result would have nowhere to go.
+bool CanWriteOutput(const char* path, std::string& reason);
 
 // Replaces `path` by `bytes`; false with the reason, leaving no part of
 // them behind.

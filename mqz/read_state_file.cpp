@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/platform.h"
 #include "mqz/commands.h"
 #include "mqz/input_file.h"
 #include "mqz/messages.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace mqz {
 
@@ -22,10 +22,10 @@ bool EndsWithNoCase(const char* text, const char* tail) {
 
 // Hands the state file reader the bytes already read, so that a pipe or
 // standard input is read only once. Installed for the one read only.
-class ReadBytes : public mq::Platform {
+class ReadBytes : public mq::SystemFiles {
  public:
   explicit ReadBytes(const std::string& bytes) : bytes_(bytes) {}
-  long ReadWholeFile(const char*, unsigned char* buffer, long capacity) override {
+  long Read(const char*, unsigned char* buffer, long capacity) override {
     const long size = static_cast<long>(bytes_.size());
     const long n = size < capacity ? size : capacity;
     std::memcpy(buffer, bytes_.data(), static_cast<size_t>(n));
@@ -92,9 +92,9 @@ int ReadStateFileKeepingNote(const char* path, bool settingsFlag, FileKind& kind
   if (!ReadInputFile(path, bytes, reason)) return Failure(path, reason);
   if (const int status = TellKind(path, bytes, settingsFlag, kind)) return status;
   ReadBytes served(bytes);
-  mq::Platform* previous = mq::SetPlatform(&served);
+  mq::SystemFiles* previous = mq::SetSystemFiles(&served);
   const int result = mq::TransferStateFile(kind.Settings ? mq::TS_SETTINGS : 0);
-  mq::SetPlatform(previous);
+  mq::SetSystemFiles(previous);
   if (result != mq::TS_DONE) return Failure(path, mq::TransferFailureReason());
   note = mq::TransferReadNote();
   // As the window does after opening a game: the board in play takes the file's size.

@@ -70,9 +70,9 @@ int CheckOutputs(const ReviewRequest& q) {
     if (NameSaysSettings(q.Out))
       return Failure(q.Out, "the name says a settings file, but --out writes a saved game");
     if (std::strlen(q.Out) >= mq::FILE_PATH_SIZE) return Failure(q.Out, "the path is too long");
-    if (!CanCreateBeside(q.Out, reason)) return Failure(q.Out, reason);
+    if (!CanWriteOutput(q.Out, reason)) return Failure(q.Out, reason);
   }
-  if (q.Html && !CanCreateBeside(q.Html, reason)) return Failure(q.Html, reason);
+  if (q.Html && !CanWriteOutput(q.Html, reason)) return Failure(q.Html, reason);
   return 0;
 }
 

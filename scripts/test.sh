@@ -26,13 +26,14 @@ if [ -f ui/CMakeLists.txt ]; then
   if [ "$MQ_WINDOWS_BUILD" != build/windows ]; then
     echo "This kernel does not run 32-bit programs (IA-32 emulation is off): the 32-bit" \
       "programs get their file checks, and the rest runs a 64-bit build under Wine."
-    files='_imports$|_exports$|_manifest$'
+    files='_imports$|_exports$|_manifest$|_size$'
     ctest --test-dir build/windows --output-on-failure -R "$files" | tee build/windows32-tests.log
     cmake -S . -B "$MQ_WINDOWS_BUILD" -DCMAKE_TOOLCHAIN_FILE="$MQ_WINDOWS_TOOLCHAIN" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$MQ_WINDOWS_BUILD" -j"$jobs"
-    # The checks of XP's imports and of the manifest read 32-bit files only.
-    skip=(-E '_xp_imports$|_manifest$')
+    # The checks of XP's imports, of the manifest and of the size budgets
+    # read 32-bit files only.
+    skip=(-E '_xp_imports$|_manifest$|_size$')
   fi
   trap wine_env_stop EXIT
   wine_env_start --headless

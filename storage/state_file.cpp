@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 #include "game/game_state.h"
-#include "game/platform.h"
+#include "game/high_scores.h"
+#include "game/read_game.h"
 #include "storage/byte_io.h"
-#include "storage/game_check.h"
-#include "storage/high_scores.h"
+#include "storage/file_replacement.h"
+#include "storage/system_files.h"
+#include "storage/table_merge.h"
 
 namespace mq {
 
@@ -22,7 +23,7 @@ constexpr int32_t FIRST_WITH_HISTORY = 103;
 constexpr int32_t FIRST_WITHOUT_SCORE_FIELD = 104;  // saved games
 constexpr int32_t FIRST_WITH_LEVEL3_TABLES = 106;   // settings files
 
-constexpr int STORED_MOVE_INDEX = 225;
+constexpr int STORED_MOVE_INDEX = RECORDED_MOVES + 1;
 constexpr int NAME_BYTES = 14;
 constexpr int SETTINGS_FIELDS = 16;
 // Before the tables of the hardest level existed: records 0..89, then 120..129.
@@ -30,18 +31,9 @@ constexpr int OLD_TABLES_FIRST_PART = 90;
 
 // The longest layout, and room to spare so longer files are still read.
 constexpr long FILE_IMAGE_CAPACITY = 8192;
-constexpr int MAX_PROGRAM_PATH = 255;
-// Room for the path and the longest suffix, ".tmp" and eight hex digits.
-constexpr int SIDE_PATH_SIZE = FILE_PATH_SIZE + 16;
-// Names tried for the new file before the folder counts as taken.
-constexpr int TEMPORARY_NAME_ATTEMPTS = 16;
-// The old file, kept to be put back if a write over it fails. One this
-// size or longer is not a state file and is never written over.
-constexpr long OLD_IMAGE_CAPACITY = 2 * FILE_IMAGE_CAPACITY;
+constexpr char BACKUP_SUFFIX[] = ".bak";
 
 unsigned char FileImage[FILE_IMAGE_CAPACITY];
-unsigned char OldImage[OLD_IMAGE_CAPACITY];
-char ProgramPath[MAX_PROGRAM_PATH + 1];
 char FailureReason[160];
 char ReadNote[160];
 int32_t ReadAppliedMoves = 0;  // as the file has them, before any cut
@@ -51,16 +43,12 @@ GameState Candidate;
 HighScoreRecord CandidateTables[HIGH_SCORE_RECORDS];
 char CandidateName[PLAYER_NAME_SIZE];
 
-// The tables as this copy last read or wrote the settings file, and its
-// path: what another writer changed since is told against them.
-HighScoreRecord BaseTables[HIGH_SCORE_RECORDS];
-char BasePath[FILE_PATH_SIZE];
-
 template <typename... Args>
 void SetReason(const char* format, Args... args) {
   std::snprintf(FailureReason, sizeof FailureReason, format, args...);
 }
 void SetReason(const char* text) { std::snprintf(FailureReason, sizeof FailureReason, "%s", text); }
+void SetNote(const char* text) { std::snprintf(ReadNote, sizeof ReadNote, "%s", text); }
 
 // The blocks of a state file in their order. Which of them a file holds
 // depends on its kind and version; sizes, the reader and the writer all
@@ -147,203 +135,51 @@ void ReadHistory(ByteReader& r, GameState& g) {
   for (int i = STORED_MOVE_INDEX; i < MOVE_INDEX_CAPACITY; ++i) g.MoveIndex[i] = 0;
 }
 
-bool InRange(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
-// The bounds the game itself relies on, whatever the history check says:
-// counts within the index, an index that starts at 0, rises with
-// every move and stays inside the log.
-bool HistoryFitsArrays(const GameState& g) {
-  if (g.MoveCount < 0 || g.MoveTotal < g.MoveCount || g.MoveTotal >= MOVE_INDEX_CAPACITY) return false;
-  if (g.MoveIndex[0] != 0) return false;
-  for (int m = 1; m <= g.MoveTotal; ++m) {
-    if (g.MoveIndex[m] < g.MoveIndex[m - 1] + 2 || g.MoveIndex[m] > LOG_CAPACITY) return false;
-  }
-  return true;
-}
-
-// Checks the candidate as a game the program can go on playing. Returns
-// false with the reason set.
-bool AcceptCandidate(GameState& c, bool hasHistory) {
-  const GameSettingsRecord& s = c.GameSettings;
-  if (!InRange(s.Columns, MIN_BOARD_DIM, MAX_BOARD_DIM) || !InRange(s.Rows, MIN_BOARD_DIM, MAX_BOARD_DIM)) {
-    SetReason("the board size %dx%d is out of range", s.Columns, s.Rows);
-    return false;
-  }
-  if (!InRange(s.Level, 0, 3)) {
-    SetReason("the level %d is out of range", s.Level);
-    return false;
-  }
-  if (!InRange(s.Shape, 0, 4)) {
-    SetReason("the tile shape %d is out of range", s.Shape);
-    return false;
-  }
-  if (!InRange(s.BoardSize, 0, 3)) {
-    SetReason("the board size choice %d is out of range", s.BoardSize);
-    return false;
-  }
-
-  // The board and its history are judged on the board the file describes.
-  c.ActiveColumns = s.Columns;
-  c.ActiveRows = s.Rows;
-  if (!IsLegalBoard(c)) {
-    SetReason("the board is not a legal position");
-    return false;
-  }
-
-  // A finished game stays finished when its board agrees: no group of two
-  // left. A file that says finished while a group is left is read as its
-  // board says, still counted as handled (see InstallCandidate).
-  const int grade = c.GameSettings.SavedGameOver != 0 ? EndGrade(c) : 0;
-  c.GameOver = grade != 0;
-  c.EndBonus = EndBonusFor(grade);
-
-  if (!hasHistory) {
-    c.MoveCount = c.MoveTotal = c.LogCursor = 0;
-    return true;
-  }
-  const int32_t fileCount = c.MoveCount, fileTotal = c.MoveTotal;
-  ReadAppliedMoves = fileCount;
-  if (TrimHistory(c) > 0 && c.GameOver) {
-    // Gone back before the end: the bonus was never earned there.
-    AddScore(c, -c.EndBonus);
-    c.GameOver = 0;
-  }
-  // Whatever the check said, the game itself relies on these bounds.
-  if (!HistoryFitsArrays(c)) {
-    c.MoveCount = c.MoveTotal = 0;
-    c.MoveIndex[0] = 0;
-    c.LogCursor = 0;
-  }
-  if (c.MoveCount != fileCount || c.MoveTotal != fileTotal) {
-    std::snprintf(ReadNote, sizeof ReadNote,
-                  "the history was cut to %d applied and %d recorded moves of %d and %d", c.MoveCount,
-                  c.MoveTotal, fileCount, fileTotal);
-  }
-  return true;
-}
-
-// Replaces the game by the accepted candidate: only what a file carries,
-// plus the resets every read makes. Fields of the window and the move cycle
-// stay with the running program.
-void InstallCandidate(const GameState& c) {
-  CancelPendingRemoval();
-  std::memcpy(Game.Board, c.Board, sizeof Game.Board);
-  std::memcpy(Game.RemovedCellLog, c.RemovedCellLog, sizeof Game.RemovedCellLog);
-  std::memcpy(Game.MoveIndex, c.MoveIndex, sizeof Game.MoveIndex);
-  Game.MoveCount = c.MoveCount;
-  Game.MoveTotal = c.MoveTotal;
-  Game.LogCursor = c.LogCursor;
-  Game.Score = c.Score;
-  Game.GameSettings = c.GameSettings;
-  if (c.GameSettings.SavedGameOver != 0) Game.HighScoreHandled = 1;
-  Game.GameOver = c.GameOver;
-  if (c.GameOver) Game.EndBonus = c.EndBonus;
-  std::memset(Game.MarkGrid, 0, sizeof Game.MarkGrid);
-  Game.SelectedCount = 0;
-  ForgetNewRecord();
-}
-
-bool DeriveSettingsPath() {
-  std::memset(FilePath, 0, sizeof FilePath);
-  std::memcpy(FilePath, ProgramPath, sizeof ProgramPath);
-  const int n = static_cast<int>(std::strlen(FilePath));
-  if (n < 11) return false;
-  int dot = n - 1;
-  while (dot >= 8 && FilePath[dot] != '.') --dot;
-  if (dot < 8) return false;
-  std::memcpy(FilePath + dot, ".ini", 5);
-  return true;
-}
-
-bool SidePath(char (&out)[SIDE_PATH_SIZE], const char* suffix) {
-  const int written = std::snprintf(out, sizeof out, "%s%s", FilePath, suffix);
-  return written > 0 && written < static_cast<int>(sizeof out);
-}
-
-// A name beside the file that no other writer is likely to use; the new
-// file is created only where no name exists, so a clash costs one attempt.
-bool TemporaryPath(char (&out)[SIDE_PATH_SIZE]) {
-  static std::minstd_rand draws(std::random_device{}());
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(draws()));
-  return SidePath(out, suffix);
-}
-
-// Without a new file beside it the file is written over in place: its old
-// bytes stay until the new ones are written and are put back if that fails,
-// so the file is never left empty or cut.
-int WriteInPlace(long size) {
-  const long old = Host().ReadWholeFile(FilePath, OldImage, OLD_IMAGE_CAPACITY);
-  if (old < 0) {
-    SetReason("the file cannot be written, nor a new file created beside it");
-    return TS_FAILED;
-  }
-  if (old >= OLD_IMAGE_CAPACITY) {
-    SetReason("no new file can be created beside it, and the file is too long to be written over safely");
-    return TS_FAILED;
-  }
-  if (Host().OverwriteFile(FilePath, FileImage, size)) return TS_DONE;
-  Host().OverwriteFile(FilePath, OldImage, old);
-  SetReason("the file cannot be written, nor a new file created beside it");
-  return TS_FAILED;
-}
-
-// The new file goes beside the old one first and replaces it in one step,
-// so a failed write never costs the file that was there.
-int SaveImage(long size) {
-  for (int attempt = 0; attempt < TEMPORARY_NAME_ATTEMPTS; ++attempt) {
-    char temporary[SIDE_PATH_SIZE];
-    if (!TemporaryPath(temporary)) return WriteInPlace(size);
-    switch (Host().WriteNewFile(temporary, FileImage, size)) {
-      case NewFileResult::Written:
-        if (Host().MoveFileOver(temporary, FilePath)) return TS_DONE;
-        Host().RemoveFileAt(temporary);  // this write's own file
-        SetReason("the file cannot be replaced");
-        return TS_FAILED;
-      case NewFileResult::Exists:
-        continue;  // someone else's: never touched
-      case NewFileResult::NotCreated:
-        return WriteInPlace(size);
-      case NewFileResult::Failed:
-        SetReason("the file cannot be written");
-        return TS_FAILED;
-    }
-  }
-  SetReason("no unused name for a new file beside it");
-  return TS_FAILED;
-}
-
 void KeepAside() {
-  char backup[SIDE_PATH_SIZE];
-  if (SidePath(backup, ".bak")) Host().MoveFileOver(FilePath, backup);
-}
-
-void RememberBaseTables() {
-  std::memcpy(BaseTables, HighScoreTables, sizeof BaseTables);
-  std::memcpy(BasePath, FilePath, sizeof BasePath);
+  char backup[FILE_PATH_SIZE + sizeof BACKUP_SUFFIX];
+  std::snprintf(backup, sizeof backup, "%s%s", FilePath, BACKUP_SUFFIX);
+  Files().Replace(FilePath, backup);
 }
 
 bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecord* tablesBefore);
 
 // Another copy of the program, or mqz, may have written the settings file
-// since this copy read it: what it changed in the tables joins this copy's
-// before the file is replaced. A file that does not read as a settings file
-// is kept aside, as at start.
-void MergeTablesOnDisk() {
-  if (std::strncmp(BasePath, FilePath, sizeof BasePath) != 0) return;  // not where the tables came from
-  const long read = Host().ReadWholeFile(FilePath, FileImage, FILE_IMAGE_CAPACITY);
+// since this copy read it. A file that does not read as a settings file is
+// kept aside, as at start.
+void MergeTablesOnDisk(FileReplacement& file) {
+  if (!HasBaseTablesOf(FilePath)) return;  // not where the tables came from
+  const long read = file.ReadOld(FileImage, FILE_IMAGE_CAPACITY);
   if (read < 0) return;
   int32_t version = 0;
-  if (!ParseState(read, true, version, BaseTables)) {
+  if (!ParseState(read, true, version, BaseTables())) {
     KeepAside();
     FailureReason[0] = '\0';  // the write to come has its own outcome
     return;
   }
-  MergeHighScoreTables(BaseTables, CandidateTables);
+  MergeTablesFromDisk(CandidateTables);
+}
+
+// A saved game never takes the place of a settings file, whatever the name
+// it is written under: Windows, for one, drops trailing dots and spaces.
+bool HoldsSettings(FileReplacement& file) {
+  const long read = file.ReadOld(FileImage, FILE_IMAGE_CAPACITY);
+  ByteReader r(FileImage, read < 0 ? 0 : static_cast<size_t>(read));
+  int32_t version = 0;
+  return r.I32(version) && read == StateFileSize(version, true);
 }
 
 int WriteState(bool settings) {
-  if (settings) MergeTablesOnDisk();
+  FileReplacement file(FilePath, settings ? FileReplacement::Locking::Held : FileReplacement::Locking::None);
+  if (!file.Ready()) {
+    SetReason(file.Reason());
+    return TS_FAILED;
+  }
+  if (settings) {
+    MergeTablesOnDisk(file);
+  } else if (HoldsSettings(file)) {
+    SetReason("the file is a settings file, which a saved game never replaces");
+    return TS_FAILED;
+  }
   Game.GameSettings.SavedScore = Game.Score;
   Game.GameSettings.SavedGameOver = Game.GameOver;
 
@@ -379,10 +215,12 @@ int WriteState(bool settings) {
     SetReason("the file image does not fit its layout");
     return TS_FAILED;
   }
-
-  const int result = SaveImage(size);
-  if (settings && result == TS_DONE) RememberBaseTables();
-  return result;
+  if (!file.Write(FileImage, size)) {
+    SetReason(file.Reason());
+    return TS_FAILED;
+  }
+  if (settings) RememberBaseTables(FilePath, HighScoreTables);
+  return TS_DONE;
 }
 
 // Parses the image into the scratch copies; false with the reason set when
@@ -450,11 +288,15 @@ bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecor
     SetReason("the file is too short (%ld bytes)", size);
     return false;
   }
-  return AcceptCandidate(Candidate, hasHistory);
+  ReadAppliedMoves = hasHistory ? Candidate.MoveCount : 0;
+  const GameReadOutcome outcome = AcceptReadGame(Candidate, hasHistory);
+  if (outcome.Refusal[0] != '\0') SetReason(outcome.Refusal);
+  if (outcome.Note[0] != '\0') SetNote(outcome.Note);
+  return outcome.Refusal[0] == '\0';
 }
 
 int ReadSettingsOrGame(bool settings, bool keepRejected) {
-  const long read = Host().ReadWholeFile(FilePath, FileImage, FILE_IMAGE_CAPACITY);
+  const long read = Files().Read(FilePath, FileImage, FILE_IMAGE_CAPACITY);
   if (read < 0) {
     SetReason("the file cannot be opened");
     return TS_FAILED;
@@ -469,7 +311,7 @@ int ReadSettingsOrGame(bool settings, bool keepRejected) {
     return TS_REJECTED;
   }
 
-  InstallCandidate(Candidate);
+  InstallReadGame(Candidate);
   if (settings) {
     std::memcpy(HighScoreTables, CandidateTables, sizeof HighScoreTables);
     std::memcpy(PlayerName, CandidateName, sizeof PlayerName);
@@ -481,19 +323,11 @@ int ReadSettingsOrGame(bool settings, bool keepRejected) {
 // are what a later write tells another writer's changes against.
 int ReadState(bool settings, bool keepRejected) {
   const int result = ReadSettingsOrGame(settings, keepRejected);
-  if (settings) RememberBaseTables();
+  if (settings) RememberBaseTables(FilePath, HighScoreTables);
   return result;
 }
 
 }  // namespace
-
-void SetProgramPath(const char* path) {
-  std::memset(ProgramPath, 0, sizeof ProgramPath);
-  // Another program's settings file: nothing read from it yet.
-  std::memset(BasePath, 0, sizeof BasePath);
-  if (path == nullptr) return;
-  for (int i = 0; i < MAX_PROGRAM_PATH && path[i] != '\0'; ++i) ProgramPath[i] = path[i];
-}
 
 int TransferState(int flags) {
   FailureReason[0] = '\0';
@@ -501,7 +335,7 @@ int TransferState(int flags) {
   ReadAppliedMoves = 0;
   const bool settings = (flags & TS_SETTINGS) != 0;
   if (settings) {
-    if (!DeriveSettingsPath()) {
+    if (!DeriveSettingsPath(FilePath)) {
       SetReason("the settings path cannot be derived from the program path");
       return TS_FAILED;
     }

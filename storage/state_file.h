@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
+#include "storage/settings_path.h"
+
 namespace mq {
 
 constexpr int TS_WRITE = 1;
 constexpr int TS_SETTINGS = 8;
 constexpr int32_t StateVersion = 107;
-constexpr int FILE_PATH_SIZE = 260;
 constexpr long SETTINGS_FILE_SIZE = 6742;
 constexpr long SAVED_GAME_SIZE = 4126;
 
@@ -20,12 +21,8 @@ constexpr int TS_REJECTED = -1;  // read, but not accepted: nothing changed
 
 extern char FilePath[FILE_PATH_SIZE];
 
-// The program's own path, from which the settings path is derived. Before
-// the settings file is written, the high-score tables another writer left
-// in it are merged into those held here; a new program path forgets which
-// tables were last read, so nothing is merged until it has been read.
-void SetProgramPath(const char* path);
-
+// Before the settings file is written, the high-score tables another writer
+// left in it are merged into those held here (see table_merge.h).
 int TransferState(int flags);
 
 // The same transfer on the file named in FilePath, in the layout that

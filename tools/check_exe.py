@@ -5,8 +5,10 @@
                                      imported DLL!function is in the file ALLOWED
   check_exe.py manifest EXE          resource type 24, identifier 1, is the manifest
                                      the program ships with
+  check_exe.py size EXE KIB          the 32-bit exe takes at most KIB KiB on disk
 Prints what it found; exits 1 on the first broken promise.
 """
+import os
 import struct
 import sys
 import xml.etree.ElementTree as ET
@@ -130,11 +132,21 @@ def check_manifest(exe):
         fail("an execution level turns off the redirected writes of the settings file")
 
 
+def check_size(exe, budget_kib):
+    Image(exe)  # a 32-bit PE file: the budgets are for those
+    size = os.path.getsize(exe)
+    print("%d bytes (%.1f KiB) of a budget of %d KiB" % (size, size / 1024, budget_kib))
+    if size > budget_kib * 1024:
+        fail("the program outgrew its budget")
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "imports":
         check_imports(sys.argv[2], sys.argv[3])
     elif len(sys.argv) == 3 and sys.argv[1] == "manifest":
         check_manifest(sys.argv[2])
+    elif len(sys.argv) == 4 and sys.argv[1] == "size":
+        check_size(sys.argv[2], int(sys.argv[3]))
     else:
         print(__doc__)
         sys.exit(2)

@@ -5,9 +5,10 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace mq {
 
@@ -60,7 +61,7 @@ void ReloadTileSprites() {
 char FailureText[FILE_PATH_SIZE + 512];
 
 int ReportFileFailure(HWND owner, const char* what, UINT buttons) {
-  const char* system = FileErrorText();
+  const char* system = Files().ErrorText();
   std::snprintf(FailureText, sizeof FailureText, "%s\n%s\n\n%s%s%s", what, FilePath, TransferFailureReason(),
                 system[0] ? "\n" : "", system);
   return MessageBoxA(owner, FailureText, ClassName, buttons | MB_ICONEXCLAMATION);

@@ -4,8 +4,8 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 
 namespace mq {
 

@@ -5,7 +5,7 @@
 
 #include "app.h"
 #include "game/game_state.h"
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 
 namespace mq {
 

@@ -1,6 +1,5 @@
 // The game's seam on Windows: the system clock and date, and the window
-// operations the move cycle needs. The file calls are the base platform's
-// (windows_files.cpp), shared with mqz.exe.
+// operations the move cycle needs.
 #include "app.h"
 #include "game/platform.h"
 #include "resource.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "game/game_check.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
-#include "storage/game_check.h"
-#include "storage/high_scores.h"
 
 namespace mq::testing {
 
@@ -57,6 +57,37 @@ class RecordingPlatform : public Platform {
     std::snprintf(text, sizeof text, format, args...);
     Calls.emplace_back(text);
   }
+};
+
+// A fresh program's game, tables and name.
+inline void ResetScoresAndGame() {
+  Game = GameState{};
+  std::memset(HighScoreTables, 0, sizeof HighScoreTables);
+  std::memset(PlayerName, 0, sizeof PlayerName);
+  std::memset(TextBuffer, 0, sizeof TextBuffer);
+  NewRecordIndex = -1;
+}
+
+// "R7" and the like, for names that tell records apart.
+inline std::string Numbered(const char* prefix, int n) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s%d", prefix, n);
+  return text;
+}
+
+inline HighScoreRecord Record(const char* name, int points, uint16_t date = 0) {
+  HighScoreRecord r{};
+  for (size_t i = 0; i + 1 < sizeof r.Name && name[i] != '\0'; ++i) r.Name[i] = name[i];
+  r.Points = points;
+  r.Date = date;
+  return r;
+}
+
+// A platform that tells a fixed date.
+class DatedPlatform : public Platform {
+ public:
+  LocalDate Date{2026, 3, 5};
+  LocalDate Today() override { return Date; }
 };
 
 // Installs a clean game state, empty high-score tables and a recorder.

@@ -193,6 +193,47 @@ TEST_F(History, CheckHistoryKeepsMovesPastWhatTheFileIndexes) {
   EXPECT_TRUE(Recorder.Take().empty());                    // and nothing reached the window
 }
 
+// Pair-board games of 240 moves with 230 applied, as a file holds them: no
+// index past the 224th move. The applied moves' boundaries are searched for
+// within a budget, those of the moves to redo placed one by one.
+TEST_F(History, HistoryPastWhatTheFileIndexesIsFoundOrCut) {
+  LoadPairBoard();
+  for (int k = 0; k < 240; ++k) {
+    PressTile(CellPosition(k % 29, 2 * (k / 29) + 2));
+    ReleaseTile(CellPosition(k % 29, 2 * (k / 29) + 2));
+    CompleteMove(IDT_REMOVE);
+  }
+  for (int k = 0; k < 10; ++k) UndoMove();
+  GameState file = Game;
+  for (int m = RECORDED_MOVES + 1; m < MOVE_INDEX_CAPACITY; ++m) file.MoveIndex[m] = 0;
+  // The single on top of column 10 once move 231 is redone: a lone tile.
+  RedoMove();
+  int top = 0;
+  while (BoardAt(10, top) == 0) ++top;
+  UndoMove();
+  const RemovedCell lone = {10, static_cast<uint8_t>(top), BoardAt(10, top)};
+
+  struct Case {
+    const char* what;
+    int budget;
+    bool loneTileMove232;
+    int count, total;
+  };
+  const Case cases[] = {
+      {"whole", BOUNDARY_SEARCH_BUDGET, false, 230, 240},
+      {"a search past its budget: cut", 0, false, 0, 0},
+      {"a lone tile to redo: cut before it", BOUNDARY_SEARCH_BUDGET, true, 230, 231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameState candidate = file;
+    if (c.loneTileMove232) candidate.RemovedCellLog[Game.MoveIndex[231]] = lone;
+    const TrustedHistory kept = CheckHistory(candidate, c.budget);
+    EXPECT_EQ(kept.MoveCount, c.count);
+    EXPECT_EQ(kept.MoveTotal, c.total);
+  }
+}
+
 // Pair-board games of 50 moves with 30 applied; each case damages one
 // thing and names the counts that can still be trusted.
 struct Damage {

@@ -95,7 +95,7 @@ TEST_F(ReviewCommand, RefusesWithOneLineAndWritesNothing) {
       {good + " --positions 50 --html " + folder_ + "/none/page.html", 1, "no file can be created"},
       {good + " --positions 50 --out " + folder_ + "/none/lesson.mqz", 1, "no file can be created"},
       {good + " --positions 50 --out " + folder_ + "/lesson.ini", 1, "the name says a settings file"},
-      {good + " --positions 50 --html " + taken, 1, "cannot be replaced"},
+      {good + " --positions 50 --html " + taken, 1, "not a regular file"},
       {good + " --positions 0", 2, "--positions needs a count"},
       {good + " --html", 2, "--html needs one file name"},
       {good + " " + good, 2, "review takes one file"},

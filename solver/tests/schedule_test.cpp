@@ -1,11 +1,16 @@
 // The schedule of passes, driven by a budget in positions: the passes widen
 // as their sizing says, the budget is kept, a search stopped anywhere ends
-// with a whole legal game, and one thread repeats itself exactly.
+// with a whole legal game, and one thread repeats itself exactly: the games
+// of two seeds are pinned.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "solver/search.h"
 #include "solver/tests/dealt_board.h"
@@ -102,6 +107,53 @@ TEST(SolverSchedule, AStopAnywhereEndsWithAWholeGame) {
       ExpectWholeGame(board, solver::Solve(board, options),
                       std::to_string(positions) + " positions, " + std::to_string(threads) + " threads");
     }
+  }
+}
+
+// The moves of a game folded into one number.
+uint64_t MovesChecksum(const std::vector<solver::Move>& moves) {
+  uint64_t h = 0xCBF29CE484222325ull;
+  for (const solver::Move& m : moves)
+    h = (h ^ static_cast<uint64_t>(m.Column << 8 | m.Row)) * 0x100000001B3ull;
+  return h;
+}
+
+// One thread with a budget in positions gives the same game on every run and
+// machine, as the benchmark's signature does; the games of seeds 1 and 2 are
+// pinned here, the second of each with narrow rounds of their own. A change
+// meant to change the search's games updates them.
+TEST(SolverSchedule, OneThreadPlaysTheGamesPinnedForEachSeed) {
+  struct Case {
+    uint64_t Seed;
+    int RestartWidth;
+    uint64_t Budget;  // in positions; 0 stops the search before it starts
+    int Score;
+    uint64_t Positions;
+    uint64_t Moves;
+  };
+  const Case cases[] = {
+      {1, 512, 1200, 1210, 1204, 0xc3c22b0fee776b1aull},
+      {1, 1, 1200, 1188, 1203, 0xde279d0002bf8fb3ull},  // three rounds of their own
+      {2, 512, 1200, 1174, 1200, 0x7d1427e97fd9cc13ull},
+      {2, 1, 1200, 1210, 1201, 0x5a824aed8f6dc392ull},
+      {1, 512, 0, 121, 0, 0xd9c7e9552951d278ull},  // the whole game played before the search
+      {2, 512, 0, 133, 0, 0x37416724323598d4ull},
+  };
+  const solver::Board board = Dealt(8, 8, 4, 15);
+  for (const Case& k : cases) {
+    solver::SearchOptions options;
+    options.Threads = 1;
+    options.Seed = k.Seed;
+    options.Positions = std::max<uint64_t>(k.Budget, 1);
+    std::atomic<bool> stop{k.Budget == 0};
+    options.Stop = &stop;
+    options.Tune.RestartWidth = k.RestartWidth;
+    const solver::SearchResult result = solver::Solve(board, options);
+    const std::string where = "seed " + std::to_string(k.Seed) + ", rounds to " +
+                              std::to_string(k.RestartWidth) + ", " + std::to_string(k.Budget) + " positions";
+    EXPECT_EQ(result.Score, k.Score) << where;
+    EXPECT_EQ(result.Positions, k.Positions) << where;
+    EXPECT_EQ(MovesChecksum(result.Moves), k.Moves) << where;
   }
 }
 

@@ -11,29 +11,27 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game/game_check.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
-#include "storage/game_check.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace {
 
-class BufferPlatform : public mq::Platform {
+// Serves the input as every file; the backup of a rejected settings file
+// goes nowhere.
+class BufferFiles : public mq::SystemFiles {
  public:
   const uint8_t* Data = nullptr;
   size_t Size = 0;
-  long ReadWholeFile(const char*, unsigned char* buffer, long capacity) override {
+  long Read(const char*, unsigned char* buffer, long capacity) override {
     const long n = static_cast<long>(Size) < capacity ? static_cast<long>(Size) : capacity;
     if (n > 0) std::memcpy(buffer, Data, static_cast<size_t>(n));
     return n;
   }
-  mq::NewFileResult WriteNewFile(const char*, const unsigned char*, long) override {
-    return mq::NewFileResult::NotCreated;
-  }
-  bool OverwriteFile(const char*, const unsigned char*, long) override { return false; }
-  bool MoveFileOver(const char*, const char*) override { return true; }
-  bool RemoveFileAt(const char*) override { return true; }
+  bool Replace(const char*, const char*) override { return true; }
 };
 
 struct Saved {
@@ -42,7 +40,7 @@ struct Saved {
   char Name[mq::PLAYER_NAME_SIZE];
 };
 
-BufferPlatform Files;
+BufferFiles Served;
 Saved Before;
 
 void Check(bool condition) {
@@ -55,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static bool ready = false;
   if (!ready) {
-    mq::SetPlatform(&Files);
+    mq::SetSystemFiles(&Served);
     mq::SetProgramPath("C:\\Games\\marblequake.exe");
     std::strcpy(mq::PlayerName, "Current");
     ready = true;
   }
   const bool settings = (data[0] & 1) != 0;
-  Files.Data = data + 1;
-  Files.Size = size - 1;
+  Served.Data = data + 1;
+  Served.Size = size - 1;
 
   std::memcpy(&Before.Game, &mq::Game, sizeof Before.Game);
   std::memcpy(Before.Tables, mq::HighScoreTables, sizeof Before.Tables);

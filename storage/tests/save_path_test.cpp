@@ -8,12 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "storage/file_replacement.h"
 #include "storage/tests/storage_test_support.h"
 
 namespace mq {
@@ -21,14 +20,13 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::LoadFile;
+using testing::StoreFile;
 
-void Store(const std::string& path, const Bytes& bytes) {
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+ino_t Inode(const std::string& path) {
+  struct stat s {};
+  stat(path.c_str(), &s);
+  return s.st_ino;
 }
 
 int FilesIn(const std::string& folder) {
@@ -38,15 +36,16 @@ int FilesIn(const std::string& folder) {
 }
 
 // Every name the first attempts draw is taken by another writer.
-class TakenNamesPlatform : public Platform {
+class TakenNamesFiles : public SystemFiles {
  public:
   int Taken = 0;
-  NewFileResult WriteNewFile(const char* path, const unsigned char* data, long size) override {
+  NewFileResult WriteNew(const char* path, const unsigned char* data, long size,
+                         const FileFacts& like) override {
     if (Taken > 0) {
       --Taken;
       return NewFileResult::Exists;
     }
-    return Platform::WriteNewFile(path, data, size);
+    return SystemFiles::WriteNew(path, data, size, like);
   }
 };
 
@@ -68,14 +67,15 @@ class SavePathTest : public ::testing::Test {
   }
   std::string folder_;
   char home_[4096];
-  TakenNamesPlatform platform_;
-  testing::ScopedPlatform scoped_{&platform_};
+  TakenNamesFiles platform_;
+  testing::ScopedFiles scoped_{&platform_};
 };
 
 TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
   const Bytes old(SAVED_GAME_SIZE, 0x5A);
   const Bytes theirs = {'d', 'a', 't', 'a'};
   const std::string longName = std::string(250, 'n') + ".mqz";  // no room for a suffix
+  ino_t oldFile = 0;
   struct Case {
     const char* what;
     std::string file;
@@ -84,26 +84,39 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"a stranger's file at the old fixed name", "o.mqz", [&] { Store("o.mqz.tmp", theirs); }, TS_DONE,
+      {"a stranger's file at the old fixed name", "o.mqz", [&] { StoreFile("o.mqz.tmp", theirs); }, TS_DONE,
        [&] {
-         EXPECT_EQ(Load("o.mqz.tmp"), theirs);
+         EXPECT_EQ(LoadFile("o.mqz.tmp"), theirs);
          EXPECT_EQ(FilesIn(""), 2) << "no temporary left behind";
        }},
       {"a link where the temporary would go", "o.mqz",
        [&] {
-         Store("victim", theirs);
+         StoreFile("victim", theirs);
          ASSERT_EQ(symlink("victim", "o.mqz.tmp"), 0);
        },
        TS_DONE,
        [&] {
-         EXPECT_EQ(Load("victim"), theirs);
+         EXPECT_EQ(LoadFile("victim"), theirs);
          struct stat s {};
          ASSERT_EQ(lstat("o.mqz", &s), 0);
          EXPECT_TRUE(S_ISREG(s.st_mode));
        }},
-      {"names taken by other writers", "o.mqz", [&] { platform_.Taken = 5; }, TS_DONE,
-       [&] { EXPECT_EQ(FilesIn(""), 1); }},
+      {"names taken by other writers: still replaced", "o.mqz",
+       [&] {
+         platform_.Taken = 5;
+         oldFile = Inode("o.mqz");
+       },
+       TS_DONE,
+       [&] {
+         EXPECT_EQ(FilesIn(""), 1);
+         EXPECT_NE(Inode("o.mqz"), oldFile) << "written in place";
+       }},
       {"no room for a new name: written in place", longName, [] {}, TS_DONE, [] {}},
+      {"in place, the longest file written over", longName,
+       [&] { StoreFile(longName, Bytes(IN_PLACE_LIMIT - 1, 0x5A)); }, TS_DONE, [] {}},
+      {"in place, a file too long to be put back", longName,
+       [&] { StoreFile(longName, Bytes(IN_PLACE_LIMIT, 0x5A)); }, TS_FAILED,
+       [&] { EXPECT_EQ(LoadFile(longName), Bytes(IN_PLACE_LIMIT, 0x5A)); }},
       {"in place, failing part-way", longName,
        [] {
          // A file size limit stops the write at 1,024 bytes.
@@ -111,12 +124,12 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
          const rlimit limit{1024, RLIM_INFINITY};
          ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
        },
-       TS_FAILED, [&] { EXPECT_EQ(Load(longName), old) << "the old game, whole"; }},
+       TS_FAILED, [&] { EXPECT_EQ(LoadFile(longName), old) << "the old game, whole"; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(std::system(("rm -f " + folder_ + "*").c_str()), 0);
-    Store(c.file, old);
+    StoreFile(c.file, old);
     c.before();
     std::snprintf(FilePath, sizeof FilePath, "%s", c.file.c_str());
     const int result = TransferState(TS_WRITE);
@@ -124,7 +137,7 @@ TEST_F(SavePathTest, NoOneElsesFileIsTouchedAndTheOldFileSurvivesAFailure) {
     setrlimit(RLIMIT_FSIZE, &unlimited);
     EXPECT_EQ(result, c.result) << TransferFailureReason();
     if (result == TS_DONE) {
-      EXPECT_EQ(Load(c.file).size(), static_cast<size_t>(SAVED_GAME_SIZE));
+      EXPECT_EQ(LoadFile(c.file).size(), static_cast<size_t>(SAVED_GAME_SIZE));
     }
     c.check();
   }

@@ -44,6 +44,12 @@ Table FileTable(const std::vector<unsigned char>& file) {
   return t;
 }
 
+Table Numbered10(const char* prefix, int points) {
+  Table t;
+  for (int i = 0; i < 10; ++i) t.emplace_back(testing::Numbered(prefix, i), points);
+  return t;
+}
+
 // The table with one more record in its place, the lowest falling out.
 Table With(Table t, std::pair<std::string, int> record) {
   auto at = t.begin();
@@ -96,7 +102,19 @@ TEST_F(ScoreMergeTest, BothWritersChangesReachTheFile) {
       {"cleared here", {{"A", 100}}, {{"A", 100}, {"X", 50}}, {}, {{"X", 50}}},
       {"both added to a full table", full, With(full, {"X", 85}), With(full, {"M", 95}),
        With(With(full, {"X", 85}), {"M", 95})},
-      {"the same record on both sides", {}, {{"S", 70}, {"X", 60}}, {{"S", 70}}, {{"S", 70}, {"X", 60}}},
+      {"the same record entered by both: two games",
+       {},
+       {{"S", 70}, {"X", 60}},
+       {{"S", 70}},
+       {{"S", 70}, {"S", 70}, {"X", 60}}},
+      {"a record both had, cleared on disk", {{"S", 70}}, {}, {{"S", 70}, {"S", 70}}, {{"S", 70}}},
+      {"a change in the tenth place only", full, With(Table(full.begin(), full.end() - 1), {"Y", 15}), full,
+       With(Table(full.begin(), full.end() - 1), {"Y", 15})},
+      {"ten equal scores against ten of this copy's",
+       {},
+       Numbered10("X", 50),
+       Numbered10("M", 50),
+       Numbered10("M", 50)},
       {"an equal score from the other writer goes below",
        {},
        {{"X", 70}},
@@ -134,6 +152,58 @@ TEST_F(ScoreMergeTest, TheNewRecordIsFollowedToItsPlace) {
   EXPECT_EQ(NewRecordIndex, kTable + 2);
   NameScoreRecord(kTable, "Named");
   EXPECT_STREQ(HighScoreTables[kTable + 2].Name, "Named");
+}
+
+// Pushed out of its table by the other writer's records, the game's record
+// is gone: naming renames no other record of its score.
+TEST_F(ScoreMergeTest, ANewRecordPushedOutIsNamedNowhere) {
+  Game.GameSettings.Level = 1;
+  const Table nine = {{"A", 100}, {"B", 95}, {"C", 90}, {"D", 85}, {"E", 80},
+                      {"F", 75},  {"G", 70}, {"H", 65}, {"P", 50}};
+  StartWith(nine);
+  Game.Score = 50;
+  std::strcpy(PlayerName, "Me");
+  ASSERT_EQ(InsertHighScore(50), 1);
+  ASSERT_EQ(NewRecordIndex, kTable + 9);
+  OtherWrites(With(nine, {"X", 60}));
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  EXPECT_EQ(NewRecordIndex, -1);
+  NameScoreRecord(kTable, "Named");
+  EXPECT_EQ(FileTable(platform_.Files.at(kSettings)), With(nine, {"X", 60}));
+  EXPECT_STREQ(HighScoreTables[kTable + 9].Name, "P");
+}
+
+// A record without a date (as old files hold) or without a name is a record.
+TEST_F(ScoreMergeTest, RecordsWithoutDateOrNameAreKept) {
+  StartWith({});
+  HighScoreTables[kTable] = Record("Undated", 70);
+  HighScoreTables[kTable + 1] = Record("", 60, 0x8021);
+  const HighScoreRecord mine[] = {HighScoreTables[kTable], HighScoreTables[kTable + 1]};
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  const HighScoreRecord theirs = Record("X", 50, 0x8021);
+  std::memcpy(&platform_.Files.at(kSettings)[kTablesAt + 20 * (kTable + 2)], &theirs, sizeof theirs);
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  EXPECT_EQ(std::memcmp(&HighScoreTables[kTable], mine, sizeof mine), 0);
+  EXPECT_STREQ(HighScoreTables[kTable + 2].Name, "X");
+}
+
+// The base moves with every merge and every write: a table cleared by one
+// writer stays cleared, whether the other's last write failed or succeeded.
+TEST_F(ScoreMergeTest, ClearedTablesStayClearedAfterFailedAndSuccessfulWrites) {
+  StartWith({{"A", 100}});
+  OtherWrites({{"A", 100}, {"X", 50}});
+  platform_.FailWrite = true;
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_FAILED);
+  platform_.FailWrite = false;
+  OtherWrites({});  // a third copy clears the table
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  EXPECT_EQ(FileTable(platform_.Files.at(kSettings)), Table{});
+
+  PutTable(&HighScoreTables[kTable], {{"M", 95}});
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  ClearScoreTable(kTable);
+  ASSERT_EQ(TransferState(TS_SETTINGS | TS_WRITE), TS_DONE);
+  EXPECT_EQ(FileTable(platform_.Files.at(kSettings)), Table{});
 }
 
 // A file that no longer reads as settings is kept aside, not merged; a

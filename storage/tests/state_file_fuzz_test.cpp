@@ -50,24 +50,19 @@ Bytes Load(const std::string& path) {
 }
 
 // Serves one buffer as every file; writes are not expected.
-class BufferPlatform : public Platform {
+class BufferFiles : public SystemFiles {
  public:
   const Bytes* Served = nullptr;
   int Moves = 0;
-  long ReadWholeFile(const char*, unsigned char* buffer, long capacity) override {
+  long Read(const char*, unsigned char* buffer, long capacity) override {
     const long n = std::min<long>(capacity, static_cast<long>(Served->size()));
     if (n > 0) std::memcpy(buffer, Served->data(), static_cast<size_t>(n));
     return n;
   }
-  NewFileResult WriteNewFile(const char*, const unsigned char*, long) override {
-    return NewFileResult::NotCreated;
-  }
-  bool OverwriteFile(const char*, const unsigned char*, long) override { return false; }
-  bool MoveFileOver(const char*, const char*) override {
+  bool Replace(const char*, const char*) override {
     ++Moves;  // the backup of a rejected settings file
     return true;
   }
-  bool RemoveFileAt(const char*) override { return true; }
 };
 
 // Offsets of the fields worth breaking, for the layout of a given version.
@@ -219,8 +214,8 @@ TEST(StateFileFuzz, MutatedFilesAreAcceptedWholeOrNotAtAll) {
     seeds.push_back(Load(CorpusDir() + "/" + s.file));
     ASSERT_FALSE(seeds.back().empty()) << "missing seed " << s.file;
   }
-  BufferPlatform platform;
-  testing::ScopedPlatform scoped(&platform);
+  BufferFiles platform;
+  testing::ScopedFiles scoped(&platform);
   SetProgramPath("C:\\Games\\marblequake.exe");
 
   // Every seed is accepted as it is.

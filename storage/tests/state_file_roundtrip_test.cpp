@@ -310,42 +310,55 @@ TEST_F(StateFileRoundTripTest, HistoryBeyondTheStoredIndexIsFoundAgainFromTheLog
   EXPECT_STREQ(TransferReadNote(), "");
 }
 
-// The last two moves clear column 26 (three of colour 5), then the former
-// column 28, three of the same colour. The log reads as well the other way:
-// four tiles (column 26 and the top of column 27), then two. No reading can
-// be told for certain: the history is cut, the board and the score kept.
+// Two games whose last two moves log the same bytes: in one they clear
+// column 26 (three of colour 5), then the former column 28, three of the
+// same colour; in the other four tiles (column 26 and the top of column 27),
+// then two. The search meets the two-tile reading first, so the second game
+// is read first the way it was played. Neither can be told for certain: the
+// history is cut, the board and the score kept.
 TEST_F(StateFileRoundTripTest, AnAmbiguousLogPastTheStoredIndexIsCut) {
-  Deal(3, 29, 29, 3);
-  for (int c = 0; c < 29; ++c) {
-    for (int r = 0; r < 29; ++r) {
-      const int pair = c >= 26 ? (23 - r) / 2 : (28 - r) / 2;
-      BoardAt(c, r) = static_cast<uint8_t>((c % 2) * 2 + pair % 2 + 1);
+  struct Case {
+    const char* what;
+    const char* region[5];  // rows 24 to 28 of columns 26 to 28, top to bottom
+    std::pair<int, int> last[2];
+  };
+  const Case cases[] = {
+      {"three and three", {"222", "666", "565", "515", "525"}, {{26, 26}, {27, 26}}},
+      {"four and two, met first", {"222", "666", "556", "515", "525"}, {{26, 26}, {27, 27}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    testing::ResetStorageState();
+    RandomState = 1;
+    Deal(3, 29, 29, 3);
+    for (int c = 0; c < 29; ++c) {
+      for (int r = 0; r < 29; ++r) {
+        const int pair = c >= 26 ? (23 - r) / 2 : (28 - r) / 2;
+        BoardAt(c, r) = static_cast<uint8_t>((c % 2) * 2 + pair % 2 + 1);
+      }
     }
+    for (int r = 0; r < 5; ++r) {
+      for (int c = 0; c < 3; ++c) BoardAt(26 + c, 24 + r) = static_cast<uint8_t>(k.region[r][c] - '0');
+    }
+    for (int c = 0; c < 17 && Game.MoveCount < 186; ++c) {
+      while (BoardAt(c, 27) != 0 && Game.MoveCount < 186) Play(c, 28);
+    }
+    for (int c = 26; c < 29; ++c) {
+      for (int r = 0; r < 24; r += 2) Play(c, r);  // the pairs above, top first
+    }
+    Play(26, 24);
+    Play(26, 25);
+    ASSERT_EQ(Game.MoveCount, RECORDED_MOVES);
+    for (const auto& [c, r] : k.last) Play(c, r);
+    ASSERT_EQ(Game.MoveCount, RECORDED_MOVES + 2);
+    const GameState written = Game;
+    ASSERT_TRUE(SaveAndReadBack());
+    EXPECT_EQ(Game.MoveCount, 0);
+    EXPECT_EQ(Game.MoveTotal, 0);
+    EXPECT_EQ(std::memcmp(Game.Board, written.Board, GRID_CELLS), 0);
+    EXPECT_EQ(Game.Score, written.Score);
+    EXPECT_NE(std::string(TransferReadNote()).find("cut"), std::string::npos);
   }
-  // Rows 24 to 28 of columns 26 to 28, top to bottom.
-  const char* region[] = {"222", "666", "565", "515", "525"};
-  for (int r = 0; r < 5; ++r) {
-    for (int c = 0; c < 3; ++c) BoardAt(26 + c, 24 + r) = static_cast<uint8_t>(region[r][c] - '0');
-  }
-  for (int c = 0; c < 17 && Game.MoveCount < 186; ++c) {
-    while (BoardAt(c, 27) != 0 && Game.MoveCount < 186) Play(c, 28);
-  }
-  for (int c = 26; c < 29; ++c) {
-    for (int r = 0; r < 24; r += 2) Play(c, r);  // the pairs above, top first
-  }
-  Play(26, 24);
-  Play(26, 25);
-  ASSERT_EQ(Game.MoveCount, 224);
-  Play(26, 26);
-  Play(27, 26);
-  ASSERT_EQ(Game.MoveCount, 226);
-  const GameState written = Game;
-  ASSERT_TRUE(SaveAndReadBack());
-  EXPECT_EQ(Game.MoveCount, 0);
-  EXPECT_EQ(Game.MoveTotal, 0);
-  EXPECT_EQ(std::memcmp(Game.Board, written.Board, GRID_CELLS), 0);
-  EXPECT_EQ(Game.Score, written.Score);
-  EXPECT_NE(std::string(TransferReadNote()).find("cut"), std::string::npos);
 }
 
 // A group of exactly two: the cell's one equal neighbour has no other.

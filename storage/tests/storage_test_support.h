@@ -5,30 +5,39 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "game/game_check.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
-#include "storage/game_check.h"
-#include "storage/high_scores.h"
+#include "game/tests/game_test_support.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace mq::testing {
 
-class MemoryPlatform : public Platform {
+// Files kept in memory, each path its own file.
+class MemoryFiles : public SystemFiles {
  public:
-  LocalDate Date{2026, 3, 5};
   std::map<std::string, std::vector<unsigned char>> Files;
   bool FailWrite = false;
   bool FailMove = false;
   bool NoNewFiles = false;  // a folder without the right to create files
   int Writes = 0;
+  int Overwrites = 0;
 
-  LocalDate Today() override { return Date; }
-
-  long ReadWholeFile(const char* path, unsigned char* buffer, long capacity) override {
+  FileFacts Inspect(const char* path) override {
+    FileFacts facts;
+    std::snprintf(facts.Target, sizeof facts.Target, "%s", path);
+    if (Files.count(path) != 0) facts.Kind = FileKind::Regular;
+    return facts;
+  }
+  long Read(const char* path, unsigned char* buffer, long capacity) override {
     auto it = Files.find(path);
     if (it == Files.end()) return -1;
     long n = static_cast<long>(it->second.size());
@@ -36,7 +45,7 @@ class MemoryPlatform : public Platform {
     if (n > 0) std::memcpy(buffer, it->second.data(), static_cast<size_t>(n));
     return n;
   }
-  NewFileResult WriteNewFile(const char* path, const unsigned char* data, long size) override {
+  NewFileResult WriteNew(const char* path, const unsigned char* data, long size, const FileFacts&) override {
     ++Writes;
     if (Files.count(path) != 0) return NewFileResult::Exists;
     if (NoNewFiles) return NewFileResult::NotCreated;
@@ -44,8 +53,9 @@ class MemoryPlatform : public Platform {
     Files[path].assign(data, data + size);
     return NewFileResult::Written;
   }
-  bool OverwriteFile(const char* path, const unsigned char* data, long size) override {
+  bool Overwrite(const char* path, const unsigned char* data, long size) override {
     ++Writes;
+    ++Overwrites;
     auto it = Files.find(path);
     if (it == Files.end()) return false;
     std::vector<unsigned char>& file = it->second;
@@ -57,7 +67,7 @@ class MemoryPlatform : public Platform {
     file.resize(static_cast<size_t>(size));
     return true;
   }
-  bool MoveFileOver(const char* from, const char* to) override {
+  bool Replace(const char* from, const char* to) override {
     if (FailMove) return false;
     auto it = Files.find(from);
     if (it == Files.end()) return false;
@@ -65,43 +75,66 @@ class MemoryPlatform : public Platform {
     Files.erase(from);
     return true;
   }
-  bool RemoveFileAt(const char* path) override { return Files.erase(path) > 0; }
+  bool Remove(const char* path) override { return Files.erase(path) > 0; }
+  LockResult Lock(const char*, int) override { return LockResult::Held; }
+  void Unlock() override {}
+  uint32_t UniqueNumber() override { return ++Drawn; }
+  const char* ErrorText() override { return ""; }
+
+ private:
+  uint32_t Drawn = 0;
 };
 
-// Installs a platform for the life of a test and restores the previous one.
+// A fixed date and files in memory.
+class MemoryPlatform : public Platform, public MemoryFiles {
+ public:
+  LocalDate Date{2026, 3, 5};
+  LocalDate Today() override { return Date; }
+};
+
+// Installs a platform (and the files of one that keeps them) for the life
+// of a test and restores the previous ones.
 class ScopedPlatform {
  public:
-  explicit ScopedPlatform(Platform* p) : previous_(SetPlatform(p)) {}
-  ~ScopedPlatform() { SetPlatform(previous_); }
+  explicit ScopedPlatform(Platform* p) : previous_(SetPlatform(p)), previousFiles_(&mq::Files()) {}
+  explicit ScopedPlatform(MemoryPlatform* p) : previous_(SetPlatform(p)), previousFiles_(SetSystemFiles(p)) {}
+  ~ScopedPlatform() {
+    SetPlatform(previous_);
+    SetSystemFiles(previousFiles_);
+  }
   ScopedPlatform(const ScopedPlatform&) = delete;
   ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 
  private:
   Platform* previous_;
+  SystemFiles* previousFiles_;
 };
 
+// Installs files for the life of a test and restores the previous ones.
+class ScopedFiles {
+ public:
+  explicit ScopedFiles(SystemFiles* files) : previous_(SetSystemFiles(files)) {}
+  ~ScopedFiles() { SetSystemFiles(previous_); }
+  ScopedFiles(const ScopedFiles&) = delete;
+  ScopedFiles& operator=(const ScopedFiles&) = delete;
+
+ private:
+  SystemFiles* previous_;
+};
+
+// A real file's bytes, and a real file made of bytes.
+inline std::vector<unsigned char> LoadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline void StoreFile(const std::string& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
 inline void ResetStorageState() {
-  Game = GameState{};
-  std::memset(HighScoreTables, 0, sizeof HighScoreTables);
-  std::memset(PlayerName, 0, sizeof PlayerName);
-  std::memset(TextBuffer, 0, sizeof TextBuffer);
+  ResetScoresAndGame();
   std::memset(FilePath, 0, sizeof FilePath);
-  NewRecordIndex = -1;
-}
-
-// "R7" and the like, for names that tell records apart.
-inline std::string Numbered(const char* prefix, int n) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%d", prefix, n);
-  return text;
-}
-
-inline HighScoreRecord Record(const char* name, int points, uint16_t date = 0) {
-  HighScoreRecord r{};
-  for (size_t i = 0; i + 1 < sizeof r.Name && name[i] != '\0'; ++i) r.Name[i] = name[i];
-  r.Points = points;
-  r.Date = date;
-  return r;
 }
 
 }  // namespace mq::testing

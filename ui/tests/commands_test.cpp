@@ -6,9 +6,9 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "harness.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
 
 namespace mqtest {

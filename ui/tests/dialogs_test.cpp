@@ -15,8 +15,8 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
 #include "ui/tests/dialog_driver.h"
 #include "ui/tests/harness.h"

@@ -6,7 +6,7 @@
 
 #include "app.h"
 #include "game/game_state.h"
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 #include "storage/state_file.h"
 // after windows.h, which it needs
 #include <dlgs.h>

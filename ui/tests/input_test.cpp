@@ -5,9 +5,9 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "harness.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 
 namespace mqtest {
 namespace {

@@ -8,11 +8,12 @@
 #include "app.h"
 #include "dialog_driver.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
 #include "harness.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 #include "storage/state_file.h"
+#include "storage/system_files.h"
 
 namespace mqtest {
 namespace {
@@ -192,7 +193,7 @@ TEST_F(PersistTest, AFailedWriteAtExitOffersRetryAndCancel) {
       EXPECT_EQ(FileSize(SettingsPath()), mq::SETTINGS_FILE_SIZE);
     } else {
       const std::string reason = mq::TransferFailureReason();
-      const std::string system = mq::FileErrorText();
+      const std::string system = mq::Files().ErrorText();
       EXPECT_NE(reason, "");
       EXPECT_NE(system, "");
       EXPECT_NE(messages[0].find(reason), std::string::npos) << messages[0];
@@ -209,19 +210,20 @@ TEST(WindowsFilesTest, NewOverwriteAndReplace) {
   const unsigned char longer[] = "0123456789", shorter[] = "abc";
   DeleteFileA(a.c_str());
   DeleteFileA(b.c_str());
-  mq::Platform& files = mq::Host();
-  EXPECT_EQ(files.WriteNewFile(a.c_str(), longer, 10), mq::NewFileResult::Written);
-  EXPECT_EQ(files.WriteNewFile(a.c_str(), shorter, 3), mq::NewFileResult::Exists);
+  mq::SystemFiles& files = mq::Files();
+  const mq::FileFacts none;
+  EXPECT_EQ(files.WriteNew(a.c_str(), longer, 10, none), mq::NewFileResult::Written);
+  EXPECT_EQ(files.WriteNew(a.c_str(), shorter, 3, none), mq::NewFileResult::Exists);
   EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
-  EXPECT_EQ(files.WriteNewFile(TempPath("no\\such\\folder").c_str(), shorter, 3),
+  EXPECT_EQ(files.WriteNew(TempPath("no\\such\\folder").c_str(), shorter, 3, none),
             mq::NewFileResult::NotCreated);
 
-  EXPECT_TRUE(files.OverwriteFile(a.c_str(), shorter, 3));
+  EXPECT_TRUE(files.Overwrite(a.c_str(), shorter, 3));
   EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(shorter, shorter + 3));
-  EXPECT_FALSE(files.OverwriteFile(b.c_str(), shorter, 3)) << "no file to write over";
+  EXPECT_FALSE(files.Overwrite(b.c_str(), shorter, 3)) << "no file to write over";
 
-  ASSERT_EQ(files.WriteNewFile(b.c_str(), longer, 10), mq::NewFileResult::Written);
-  EXPECT_TRUE(files.MoveFileOver(b.c_str(), a.c_str()));
+  ASSERT_EQ(files.WriteNew(b.c_str(), longer, 10, none), mq::NewFileResult::Written);
+  EXPECT_TRUE(files.Replace(b.c_str(), a.c_str()));
   EXPECT_EQ(FileBytes(a), std::vector<unsigned char>(longer, longer + 10));
   EXPECT_EQ(FileSize(b), -1);
   DeleteFileA(a.c_str());

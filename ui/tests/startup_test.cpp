@@ -3,10 +3,10 @@
 
 #include "app.h"
 #include "game/game_state.h"
+#include "game/high_scores.h"
 #include "game/platform.h"
 #include "harness.h"
 #include "resource.h"
-#include "storage/high_scores.h"
 
 namespace mqtest {
 namespace {

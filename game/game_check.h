@@ -12,6 +12,10 @@ namespace mq {
 // level, nothing outside the configured size, gravity and closed columns hold.
 bool IsLegalBoard(const GameState& state);
 
+// Undo attempts the search for move boundaries past RECORDED_MOVES may make
+// before it gives up: a log that needs more is not read as certain.
+constexpr int BOUNDARY_SEARCH_BUDGET = 20000;
+
 struct TrustedHistory {
   int32_t MoveCount;
   int32_t MoveTotal;
@@ -25,9 +29,9 @@ struct TrustedHistory {
 // other fault in an applied move leaves an empty history and the board as it
 // is. Returns how many applied moves were taken back. The candidate is
 // replayed on a copy: the game in play and the platform are not touched.
-int TrimHistory(GameState& candidate);
+int TrimHistory(GameState& candidate, int searchBudget = BOUNDARY_SEARCH_BUDGET);
 
 // The counts TrimHistory would keep, the candidate left as it is.
-TrustedHistory CheckHistory(const GameState& candidate);
+TrustedHistory CheckHistory(const GameState& candidate, int searchBudget = BOUNDARY_SEARCH_BUDGET);
 
 }  // namespace mq

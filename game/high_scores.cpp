@@ -1,4 +1,4 @@
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,11 +50,11 @@ void MergeTable(const HighScoreRecord* base, const HighScoreRecord* disk, HighSc
     const int kept = CountIn(mine, TABLE_PLACES, r) - std::max(cleared, 0);
     if (CountIn(mine, i + 1, r) <= kept) merged[n++] = r;
   }
-  // The other writer's new records, unless this copy holds them already.
+  // The other writer's new records, even one equal to a record of this
+  // copy: two games of one name, day and score are two records.
   for (int i = 0; i < TABLE_PLACES; ++i) {
     const HighScoreRecord& r = disk[i];
-    if (IsEmptyPlace(r) || CountIn(disk, i + 1, r) <= CountIn(base, TABLE_PLACES, r)) continue;
-    if (CountIn(merged, n, r) < CountIn(disk, TABLE_PLACES, r)) merged[n++] = r;
+    if (!IsEmptyPlace(r) && CountIn(disk, i + 1, r) > CountIn(base, TABLE_PLACES, r)) merged[n++] = r;
   }
   // Highest first; an equal score that came from the other writer goes
   // below this copy's, as a new entry goes below an equal one.

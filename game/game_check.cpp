@@ -1,4 +1,4 @@
-#include "storage/game_check.h"
+#include "game/game_check.h"
 
 #include <cstring>
 
@@ -6,12 +6,8 @@ namespace mq {
 
 namespace {
 
-constexpr int FILE_MOVE_LIMIT = 224;  // the state file holds MoveIndex[0..224]
 constexpr int MAX_TILES = MAX_BOARD_DIM * MAX_BOARD_DIM;
 constexpr int MAX_MOVES = MAX_TILES / 2;
-// Undo attempts the search for lost move boundaries may make before it
-// gives up: a log that needs more is not read as certain.
-constexpr int BOUNDARY_SEARCH_BUDGET = 20000;
 
 // The candidate's game, played back and forth. Too big for the stack.
 GameState Replay;
@@ -76,6 +72,11 @@ bool RestoredOneWholeGroup(GameState& g, int first, int end) {
   return true;
 }
 
+// The board before each move the search takes back. Outside the search's
+// record, which a GameState fills with non-zero defaults: zeros take no
+// room in the program file, initialised data does.
+uint8_t SearchBoards[MOVE_INDEX_CAPACITY][GRID_CELLS];
+
 // The search back from the stored board for the boundaries of the moves
 // the file has no index for: every reading of the log that takes all those
 // moves back, one whole group at a time, to the last boundary it holds.
@@ -85,7 +86,6 @@ struct BoundarySearch {
   int Budget = 0;
   int Readings = 0;
   uint16_t Found[MOVE_INDEX_CAPACITY] = {};
-  uint8_t Boards[MOVE_INDEX_CAPACITY][GRID_CELLS] = {};
 
   // Takes back move `move`, whose entries end at Work.MoveIndex[move], from
   // every start the log allows. Stops at a second reading.
@@ -111,7 +111,7 @@ struct BoundarySearch {
       }
       if (end - first < 2) continue;
       if (--Budget < 0 || Readings > 1) return;
-      std::memcpy(Boards[move], g.Board, GRID_CELLS);
+      std::memcpy(SearchBoards[move], g.Board, GRID_CELLS);
       const int32_t score = g.Score;
       g.MoveIndex[move - 1] = static_cast<uint16_t>(first);
       g.MoveCount = move;
@@ -119,7 +119,7 @@ struct BoundarySearch {
       if (MoveEntriesWellFormed(g, move) && UndoChecked(g) && RestoredOneWholeGroup(g, first, end)) {
         TakeBack(move - 1);
       }
-      std::memcpy(g.Board, Boards[move], GRID_CELLS);
+      std::memcpy(g.Board, SearchBoards[move], GRID_CELLS);
       g.Score = score;
     }
   }
@@ -156,11 +156,11 @@ void Keep(GameState& c, int count, int total) {
   c.LogCursor = c.MoveIndex[count];
 }
 
-// The file holds the index up to move 224 only. Where the applied moves'
+// The file holds the index up to move RECORDED_MOVES only. Where the applied moves'
 // entries end is known all the same: every board starts full, so they are
 // the cells of the board less its tiles. Fills MoveIndex up to the applied
 // move when exactly one reading of the log leads there within the budget.
-bool RecoverAppliedBoundaries(GameState& c) {
+bool RecoverAppliedBoundaries(GameState& c, int searchBudget) {
   const int applied = c.MoveCount;
   const int end = c.GameSettings.Columns * c.GameSettings.Rows - CountTiles(c);
   if (end < 0 || end > LOG_CAPACITY) return false;
@@ -168,13 +168,13 @@ bool RecoverAppliedBoundaries(GameState& c) {
   Search.Work = c;
   Search.Work.ActiveColumns = c.GameSettings.Columns;
   Search.Work.ActiveRows = c.GameSettings.Rows;
-  Search.KnownMove = FILE_MOVE_LIMIT;
-  Search.Budget = BOUNDARY_SEARCH_BUDGET;
+  Search.KnownMove = RECORDED_MOVES;
+  Search.Budget = searchBudget;
   Search.Readings = 0;
-  Search.Found[FILE_MOVE_LIMIT] = c.MoveIndex[FILE_MOVE_LIMIT];
+  Search.Found[RECORDED_MOVES] = c.MoveIndex[RECORDED_MOVES];
   Search.TakeBack(applied);
   if (Search.Readings != 1 || Search.Budget < 0) return false;
-  for (int m = FILE_MOVE_LIMIT + 1; m < applied; ++m) c.MoveIndex[m] = Search.Found[m];
+  for (int m = RECORDED_MOVES + 1; m < applied; ++m) c.MoveIndex[m] = Search.Found[m];
   return true;
 }
 
@@ -228,7 +228,7 @@ bool IsLegalBoard(const GameState& state) {
   return true;
 }
 
-int TrimHistory(GameState& c) {
+int TrimHistory(GameState& c, int searchBudget) {
   const int applied = c.MoveCount;
   int recorded = c.MoveTotal;
   if (!IsLegalBoard(c) || applied < 0 || applied > MAX_MOVES || recorded < applied || c.MoveIndex[0] != 0) {
@@ -238,11 +238,11 @@ int TrimHistory(GameState& c) {
   if (recorded > MAX_MOVES) recorded = MAX_MOVES;
   // Moves past the stored index: the applied ones are found by the search
   // back, the ones to redo one by one as they are redone.
-  if (applied > FILE_MOVE_LIMIT && !RecoverAppliedBoundaries(c)) {
+  if (applied > RECORDED_MOVES && !RecoverAppliedBoundaries(c, searchBudget)) {
     Keep(c, 0, 0);
     return 0;
   }
-  const int indexed = applied > FILE_MOVE_LIMIT ? applied : FILE_MOVE_LIMIT;
+  const int indexed = applied > RECORDED_MOVES ? applied : RECORDED_MOVES;
 
   // The first move that is malformed in itself; later ones cannot be
   // reached. The first move of fewer than two tiles: the history ends
@@ -302,10 +302,10 @@ int TrimHistory(GameState& c) {
   return applied - lastWhole;
 }
 
-TrustedHistory CheckHistory(const GameState& candidate) {
+TrustedHistory CheckHistory(const GameState& candidate, int searchBudget) {
   static GameState copy;
   copy = candidate;
-  TrimHistory(copy);
+  TrimHistory(copy, searchBudget);
   return {copy.MoveCount, copy.MoveTotal};
 }
 

@@ -1,4 +1,4 @@
-#include "storage/high_scores.h"
+#include "game/high_scores.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +6,23 @@
 #include <cstring>
 #include <string>
 
-#include "storage/tests/storage_test_support.h"
+#include "game/tests/game_test_support.h"
 
 namespace mq {
 namespace {
 
-using testing::MemoryPlatform;
 using testing::Record;
-using testing::ScopedPlatform;
 
 class HighScoresTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::ResetStorageState(); }
-  void TearDown() override { testing::ResetStorageState(); }
+  void SetUp() override {
+    testing::ResetScoresAndGame();
+    SetPlatform(&platform_);
+  }
+  void TearDown() override {
+    SetPlatform(nullptr);
+    testing::ResetScoresAndGame();
+  }
 
   // Fills table `first` with the given points, names "P0".."P9".
   static void FillTable(int first, std::initializer_list<int> points) {
@@ -36,8 +40,7 @@ class HighScoresTest : public ::testing::Test {
     return InsertHighScore(score);
   }
 
-  MemoryPlatform platform_;
-  ScopedPlatform scoped_{&platform_};
+  testing::DatedPlatform platform_;
 };
 
 TEST_F(HighScoresTest, TodayPacksIntoSixteenBits) {
@@ -148,7 +151,7 @@ TEST_F(HighScoresTest, CustomSizeAndOtherRulesShareTable120) {
     for (int level = 0; level < 4; ++level) {
       for (int size = 0; size < 4; ++size) {
         if (rule == 0 && size < 3) continue;
-        testing::ResetStorageState();
+        testing::ResetScoresAndGame();
         Game.GameSettings.ScoringRule = rule;
         Game.GameSettings.Level = level;
         Game.GameSettings.BoardSize = size;
