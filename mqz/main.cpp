@@ -13,6 +13,7 @@
 #include "mqz/commands.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
+#include "mqz/review_command.h"
 #include "mqz/solve.h"
 #include "storage/state_file.h"
 
@@ -29,6 +30,8 @@ const char* const kUsage =
     "                  [--seed N] [--positions N] [--tune NAME=VALUE]... [--out BEST.mqz]\n"
     "       mqz solve --board TEXT [options as for solve]\n"
     "       mqz hint FILE [--seconds S] [options as for solve]\n"
+    "       mqz review GAME [--seconds S] [--threads N] [--seed N] [--positions N] [--memory MIB]\n"
+    "                   [--html REPORT.html] [--out LESSON.mqz] [--json]\n"
     "actions: C,R  undo  redo  replay  new  level=0..3  size=0..2  custom=CxR  shape=0..4\n"
     "         scoring=0..2  sound=on|off\n"
     "The version and length tell a settings file from a saved game; where they leave it\n"
@@ -226,6 +229,7 @@ int RunCommand(int argc, char** argv, MqzPlatform& platform) {
     return Play(options, platform);
   }
   if (command == "solve" || command == "hint") return mqz::RunSolver(argc, argv);
+  if (command == "review") return mqz::RunReview(argc, argv);
   return Usage("unknown command " + command);
 }
 

@@ -80,6 +80,13 @@ bool SetFilePath(const char* path) {
 }
 
 int ReadStateFile(const char* path, bool settingsFlag, FileKind& kind) {
+  std::string note;
+  const int status = ReadStateFileKeepingNote(path, settingsFlag, kind, note);
+  if (status == 0 && !note.empty()) std::fprintf(stderr, "mqz: %s: %s\n", path, note.c_str());
+  return status;
+}
+
+int ReadStateFileKeepingNote(const char* path, bool settingsFlag, FileKind& kind, std::string& note) {
   if (!SetFilePath(path)) return Failure(path, "the path is too long");
   std::string bytes, reason;
   if (!ReadInputFile(path, bytes, reason)) return Failure(path, reason);
@@ -89,7 +96,7 @@ int ReadStateFile(const char* path, bool settingsFlag, FileKind& kind) {
   const int result = mq::TransferStateFile(kind.Settings ? mq::TS_SETTINGS : 0);
   mq::SetSystemFiles(previous);
   if (result != mq::TS_DONE) return Failure(path, mq::TransferFailureReason());
-  if (mq::TransferReadNote()[0] != '\0') std::fprintf(stderr, "mqz: %s: %s\n", path, mq::TransferReadNote());
+  note = mq::TransferReadNote();
   // As the window does after opening a game: the board in play takes the file's size.
   ResizeBoardInPlay();
   return 0;

@@ -28,4 +28,8 @@ bool SetFilePath(const char* path);
 // status after the message.
 int ReadStateFile(const char* path, bool settingsFlag, FileKind& kind);
 
+// The same read, with what it could not keep whole (see TransferReadNote)
+// handed back in `note` instead of printed.
+int ReadStateFileKeepingNote(const char* path, bool settingsFlag, FileKind& kind, std::string& note);
+
 }  // namespace mqz

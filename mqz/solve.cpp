@@ -3,8 +3,6 @@
 #include "mqz/solve.h"
 
 #include <algorithm>
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +13,7 @@
 
 #include "game/game_state.h"
 #include "mqz/best_line_game.h"
+#include "mqz/console.h"
 #include "mqz/input_file.h"
 #include "mqz/messages.h"
 #include "mqz/read_state_file.h"
@@ -23,21 +22,9 @@
 #include "solver/text_board.h"
 #include "storage/state_file.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define MQZ_ISATTY _isatty
-#else
-#include <unistd.h>
-#define MQZ_ISATTY isatty
-#endif
-
 namespace mqz {
 
 namespace {
-
-std::atomic<bool> Interrupted{false};
-
-extern "C" void OnInterrupt(int) { Interrupted = true; }
 
 // The longest search mqz runs: over eleven days.
 constexpr double MOST_SECONDS = 1e6;
@@ -153,6 +140,55 @@ void ShowProgress(const solver::Progress& p, double budget, bool terminal) {
 
 }  // namespace
 
+bool ParseSearchOption(int argc, char** argv, int& i, solver::SearchOptions& search, int& status) {
+  const std::string arg = argv[i];
+  const bool hasValue = i + 1 < argc;
+  uint64_t value = 0;
+  std::string error;
+  status = 0;
+  // A wrong value is still this option's: true, with the status of the message.
+  const auto usage = [&status](const std::string& message) {
+    status = Usage(message);
+    return true;
+  };
+  if (arg == "--seconds") {
+    if (!hasValue) return usage("--seconds needs a number of seconds");
+    if (!ParseSeconds(argv[i + 1], search.Seconds, error)) return usage(error);
+    ++i;
+  } else if (arg == "--seed") {
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, search.Seed))
+      return usage("--seed needs a whole number from 0");
+    ++i;
+  } else if (arg == "--positions") {
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, UINT64_MAX, search.Positions))
+      return usage("--positions needs a count of 1 or more");
+    ++i;
+  } else if (arg == "--tune") {
+    error = "--tune needs NAME=VALUE";
+    if (!hasValue || !solver::SetTuning(search.Tune, argv[i + 1], error)) return usage(error);
+    ++i;
+  } else if (arg == "--threads") {
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, MOST_THREADS, value))
+      return usage("--threads needs a count from 1 to 256");
+    search.Threads = static_cast<int>(value);
+    ++i;
+  } else if (arg == "--memory") {
+    if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, value))
+      return usage("--memory needs a size in MiB");
+    if (value < FEWEST_MEBIBYTES) return usage("--memory needs 16 MiB or more");
+    if (value > MOST_MEBIBYTES) {
+      return usage("--memory is at most " + std::to_string(MOST_MEBIBYTES) + " MiB" +
+                   (IS_32_BIT ? " in a 32-bit program, whose address space is 2 GiB" : ""));
+    }
+    // A quarter goes to what the search needs besides its levels.
+    search.MemoryBytes = static_cast<size_t>(value) * 3 / 4 << 20;
+    ++i;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int RunSolver(int argc, char** argv) {
   const bool hint = std::strcmp(argv[1], "hint") == 0;
   Request q;
@@ -161,40 +197,9 @@ int RunSolver(int argc, char** argv) {
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    uint64_t value = 0;
-    std::string error;
-    if (arg == "--seconds") {
-      if (!hasValue) return Usage("--seconds needs a number of seconds");
-      if (!ParseSeconds(argv[i + 1], q.Search.Seconds, error)) return Usage(error);
-      ++i;
-    } else if (arg == "--seed") {
-      if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, q.Search.Seed))
-        return Usage("--seed needs a whole number from 0");
-      ++i;
-    } else if (arg == "--positions") {
-      if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, UINT64_MAX, q.Search.Positions))
-        return Usage("--positions needs a count of 1 or more");
-      ++i;
-    } else if (arg == "--tune") {
-      error = "--tune needs NAME=VALUE";
-      if (!hasValue || !solver::SetTuning(q.Search.Tune, argv[i + 1], error)) return Usage(error);
-      ++i;
-    } else if (arg == "--threads") {
-      if (!hasValue || !ParseWholeNumber(argv[i + 1], 1, MOST_THREADS, value))
-        return Usage("--threads needs a count from 1 to 256");
-      q.Search.Threads = static_cast<int>(value);
-      ++i;
-    } else if (arg == "--memory") {
-      if (!hasValue || !ParseWholeNumber(argv[i + 1], 0, UINT64_MAX, value))
-        return Usage("--memory needs a size in MiB");
-      if (value < FEWEST_MEBIBYTES) return Usage("--memory needs 16 MiB or more");
-      if (value > MOST_MEBIBYTES) {
-        return Usage("--memory is at most " + std::to_string(MOST_MEBIBYTES) + " MiB" +
-                     (IS_32_BIT ? " in a 32-bit program, whose address space is 2 GiB" : ""));
-      }
-      // A quarter goes to what the search needs besides its levels.
-      q.Search.MemoryBytes = static_cast<size_t>(value) * 3 / 4 << 20;
-      ++i;
+    int status = 0;
+    if (ParseSearchOption(argc, argv, i, q.Search, status)) {
+      if (status != 0) return status;
     } else if (arg == "--rule") {
       const std::string rule = hasValue ? argv[i + 1] : "";
       if (rule == "standard") {
@@ -234,7 +239,6 @@ int RunSolver(int argc, char** argv) {
   solver::Board board;
   if (const int status = LoadPosition(q, board)) return status;
   q.Search.ScoringRule = q.ScoringRule;
-  q.Search.Stop = &Interrupted;
 #if !defined(__OPTIMIZE__) || defined(__SANITIZE_ADDRESS__)
   // The budget is in seconds, so a slow build finds weaker games, and its
   // scores say little of what the search can do.
@@ -242,15 +246,15 @@ int RunSolver(int argc, char** argv) {
                "mqz: this build is unoptimised or checked for memory faults; its search is many "
                "times slower than an optimised build's\n");
 #endif
-  const bool terminal = MQZ_ISATTY(2) != 0;
+  const bool terminal = ErrorsGoToTerminal();
   const double budget = q.Search.Seconds;
   // A budget in positions is for repeatable runs: their count, not the
   // clock, is what the closing line shows.
   if (q.Search.Positions == 0)
     q.Search.OnProgress = [&](const solver::Progress& p) { ShowProgress(p, budget, terminal); };
-  std::signal(SIGINT, OnInterrupt);
+  q.Search.Stop = CatchInterrupt();
   const solver::SearchResult result = solver::Solve(board, q.Search);
-  std::signal(SIGINT, SIG_DFL);
+  ReleaseInterrupt();
   if (terminal && result.Positions > 0 && q.Search.Positions == 0) std::fputc('\n', stderr);
   if (q.Search.Positions > 0)
     std::fprintf(stderr, "positions judged: %llu in %.2f s\n",

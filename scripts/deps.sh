@@ -3,7 +3,8 @@
 # this machine lacks. Runs as root (or through sudo when available).
 set -euo pipefail
 
-native=(g++ cmake make python3 libgtest-dev googletest libbenchmark-dev)
+# Chromium draws the page of `mqz review --html` for its test.
+native=(g++ cmake make python3 libgtest-dev googletest libbenchmark-dev chromium)
 windows=(g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64 fonts-wine xvfb)
 # Only for taking the README's screenshot.
 screenshot=(x11-utils xdotool imagemagick)

@@ -39,6 +39,10 @@ SearchResult Solve(const Board& root, const SearchOptions& options) {
     moves.resize(static_cast<size_t>(n));
     state.Offer(score, moves);
   }
+  if (!options.Known.empty()) {
+    const int known = ScoreOf(root, options.ScoringRule, options.Known);
+    if (known >= 0) state.Offer(known, options.Known);
+  }
   std::thread worker(RunSchedule, std::ref(state));
   const auto report = [&] {
     if (!options.OnProgress) return;

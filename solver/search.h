@@ -34,6 +34,10 @@ struct SearchOptions {
   Tuning Tune;
   // Called on the calling thread about ten times a second.
   std::function<void(const Progress&)> OnProgress;
+  // A line from the position known before the search, such as the rest of a
+  // game already reviewed: the search starts from it as from a game of its
+  // own, so it never ends below it.
+  std::vector<Move> Known;
 };
 
 // A beam pass that ran: its width, how many moves of the best game it kept

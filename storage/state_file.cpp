@@ -36,6 +36,7 @@ constexpr char BACKUP_SUFFIX[] = ".bak";
 unsigned char FileImage[FILE_IMAGE_CAPACITY];
 char FailureReason[160];
 char ReadNote[160];
+int32_t ReadAppliedMoves = 0;  // as the file has them, before any cut
 
 // Scratch copies a read fills before anything is accepted.
 GameState Candidate;
@@ -287,6 +288,7 @@ bool ParseState(long size, bool settings, int32_t& version, const HighScoreRecor
     SetReason("the file is too short (%ld bytes)", size);
     return false;
   }
+  ReadAppliedMoves = hasHistory ? Candidate.MoveCount : 0;
   const GameReadOutcome outcome = AcceptReadGame(Candidate, hasHistory);
   if (outcome.Refusal[0] != '\0') SetReason(outcome.Refusal);
   if (outcome.Note[0] != '\0') SetNote(outcome.Note);
@@ -330,6 +332,7 @@ int ReadState(bool settings, bool keepRejected) {
 int TransferState(int flags) {
   FailureReason[0] = '\0';
   ReadNote[0] = '\0';
+  ReadAppliedMoves = 0;
   const bool settings = (flags & TS_SETTINGS) != 0;
   if (settings) {
     if (!DeriveSettingsPath(FilePath)) {
@@ -345,6 +348,7 @@ int TransferState(int flags) {
 int TransferStateFile(int flags) {
   FailureReason[0] = '\0';
   ReadNote[0] = '\0';
+  ReadAppliedMoves = 0;
   FilePath[FILE_PATH_SIZE - 1] = '\0';
   const bool settings = (flags & TS_SETTINGS) != 0;
   return (flags & TS_WRITE) != 0 ? WriteState(settings) : ReadState(settings, false);
@@ -353,6 +357,8 @@ int TransferStateFile(int flags) {
 const char* TransferFailureReason() { return FailureReason; }
 
 const char* TransferReadNote() { return ReadNote; }
+
+int32_t TransferReadAppliedMoves() { return ReadAppliedMoves; }
 
 long StateFileSize(int32_t version, bool settings) {
   return version < OLDEST_VERSION || version > NEWEST_VERSION ? 0 : LayoutSize(version, settings);

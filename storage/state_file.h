@@ -42,4 +42,8 @@ const char* TransferFailureReason();
 // the part that replays), as one short sentence; empty when nothing.
 const char* TransferReadNote();
 
+// The applied moves the file read last says it holds, before any cut; 0 for
+// a file without a history.
+int32_t TransferReadAppliedMoves();
+
 }  // namespace mq

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "mqz/tests/game_moves.h"
 #include "storage/tests/storage_test_support.h"
 
 namespace mq {
@@ -15,27 +16,8 @@ namespace {
 
 constexpr const char* OUT = "best.mqz";
 
-uint32_t CellCentre(int c, int r) {
-  return static_cast<uint32_t>((3 + r * 30 + 15) << 16 | (3 + c * 30 + 15));
-}
-
-std::vector<solver::Move> Groups() {
-  std::vector<solver::Move> moves;
-  for (int c = 0; c < Game.ActiveColumns; ++c) {
-    for (int r = 0; r < Game.ActiveRows; ++r) {
-      const uint8_t t = BoardAt(c, r);
-      if (t != 0 && (BoardAt(c + 1, r) == t || BoardAt(c, r + 1) == t))
-        moves.push_back({static_cast<uint8_t>(c), static_cast<uint8_t>(r)});
-    }
-  }
-  return moves;
-}
-
-void Play(solver::Move m) {
-  PressTile(CellCentre(m.Column, m.Row));
-  ReleaseTile(CellCentre(m.Column, m.Row));
-  CompleteMove(IDT_REMOVE);
-}
+using testing::Groups;
+using testing::Play;
 
 // Random moves to the end of the game: the line, the board it leaves and the
 // score without the end bonus, which redo does not add.

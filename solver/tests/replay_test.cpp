@@ -125,4 +125,18 @@ TEST(SolverReplay, AStopEndsTheSearchWithAWholeGame) {
   EXPECT_EQ(solver::ScoreOf(board, solver::Rule::Standard, result.Moves), result.Score);
 }
 
+// A line known before the search is where it starts: the shortest budget
+// ends no lower.
+TEST(SolverReplay, ASearchStartsFromTheLineItIsGiven) {
+  solver::Random rng(78);
+  const solver::Board board = Deal(10, 10, 4, rng);
+  solver::SearchOptions options;
+  options.Positions = 3000;
+  const solver::SearchResult known = solver::Solve(board, options);
+  options.Positions = 1;
+  ASSERT_GT(known.Score, solver::Solve(board, options).Score) << "a longer search finds more";
+  options.Known = known.Moves;
+  EXPECT_EQ(solver::Solve(board, options).Score, known.Score);
+}
+
 }  // namespace

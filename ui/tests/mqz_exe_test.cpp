@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "game/game_state.h"
@@ -70,6 +72,12 @@ class MqzExeTest : public MainWindowTest {
     WhenDialog(nullptr, ChooseFileToSave);
     RunCommand(IDM_SAVE);
     ASSERT_EQ(PendingDialogActions(), 0);
+  }
+  // Ctrl+Y until Redo greys, at most `most` times: how many.
+  int RedoUntilGreyed(int most) {
+    int redone = 0;
+    for (; !IsGrayed(IDM_REDO) && redone < most; ++redone) RunCommand(IDM_REDO);
+    return redone;
   }
   // File > Open in the window.
   void Open(const char* name) {
@@ -150,17 +158,60 @@ TEST_F(MqzExeTest, TheBestLineOpensInTheGameAndRedoesToItsScore) {
   Open("best.mqz");
   EXPECT_EQ(StatusText(1), "\tScore: 12");
   EXPECT_FALSE(IsGrayed(IDM_UNDO)) << "the move played before stays undoable";
-  int redone = 0;
-  while (!IsGrayed(IDM_REDO) && redone <= lineMoves) {
-    RunCommand(IDM_REDO);
-    ++redone;
-  }
-  EXPECT_EQ(redone, lineMoves);
+  EXPECT_EQ(RedoUntilGreyed(lineMoves + 1), lineMoves);
   int left = 0;
   for (uint8_t cell : mq::Game.Board) left += cell != 0;
   // Redo adds no end bonus; the search's score includes it.
   const int bonus = left <= 5 ? 20 * (5 - left) : 0;
   EXPECT_EQ(StatusText(1), "\tScore: " + std::to_string(12 + lineScore - bonus)) << run.Output;
+}
+
+// A review's lesson the player's way: three moves played as they come,
+// saved, reviewed into lesson.mqz, opened before the costliest move and
+// redone with Ctrl+Y to the total the review gave for the better line.
+TEST_F(MqzExeTest, TheReviewLessonOpensBeforeTheCostliestMoveAndRedoesTheBetterLine) {
+  for (int played = 0; played < 3; ++played) {
+    bool removed = false;
+    for (int c = 0; c < 6 && !removed; ++c) {
+      for (int r = 0; r < 6 && !removed; ++r) {
+        const uint8_t tile = mq::BoardAt(c, r);
+        if (tile != 0 && (mq::BoardAt(c + 1, r) == tile || mq::BoardAt(c, r + 1) == tile)) {
+          RemoveGroupAt(c, r);
+          removed = true;
+        }
+      }
+    }
+  }
+  SaveAs("reviewed.mqz");
+  const MqzRun run = RunMqz("review reviewed.mqz --positions 3000 --threads 1 --out lesson.mqz");
+  ASSERT_EQ(run.Status, 0u) << run.Output;
+  int before = 0, toRedo = 0;
+  const size_t at = run.Output.find("lesson: lesson.mqz (before move ");
+  ASSERT_NE(at, std::string::npos) << run.Output;
+  ASSERT_EQ(std::sscanf(run.Output.c_str() + at, "lesson: lesson.mqz (before move %d; moves to redo: %d)",
+                        &before, &toRedo),
+            2);
+  // The table's row of that move: its best total.
+  int bestTotal = 0;
+  char row[16];
+  std::snprintf(row, sizeof row, "\n%4d  ", before);
+  const size_t table = run.Output.find(row);
+  ASSERT_NE(table, std::string::npos) << run.Output;
+  char played[16], best[16];
+  int tiles = 0, points = 0;
+  ASSERT_EQ(std::sscanf(run.Output.c_str() + table + 1, "%*d %15s %d %d %15s %d", played, &tiles, &points,
+                        best, &bestTotal),
+            5)
+      << run.Output;
+
+  Open("lesson.mqz");
+  EXPECT_EQ(mq::Game.MoveCount, before - 1);
+  const int scoreBefore = std::atoi(StatusText(1).c_str() + std::strlen("\tScore: "));
+  EXPECT_EQ(RedoUntilGreyed(toRedo + 1), toRedo);
+  int left = 0;
+  for (uint8_t cell : mq::Game.Board) left += cell != 0;
+  const int bonus = left <= 5 ? 20 * (5 - left) : 0;  // the review's total has it, redo does not
+  EXPECT_EQ(StatusText(1), "\tScore: " + std::to_string(scoreBefore + bestTotal - bonus)) << run.Output;
 }
 
 }  // namespace
