@@ -26,7 +26,6 @@ namespace {
 // that a Small game of 40 moves takes 20 s and a Big one of 150 moves 48 s.
 constexpr double BASE_SECONDS = 10;
 constexpr double SECONDS_PER_MOVE = 0.25;
-constexpr int FILE_INDEXED_MOVES = 224;
 
 struct ReviewRequest {
   const char* Path = nullptr;
@@ -81,9 +80,9 @@ int CheckOutputs(const ReviewRequest& q) {
 // the reader finds later ones in the log where only one reading fits.
 int CheckGame(const char* path, const std::string& note) {
   const int applied = mq::TransferReadAppliedMoves();
-  if (mq::Game.MoveCount != applied && applied > FILE_INDEXED_MOVES) {
+  if (mq::Game.MoveCount != applied && applied > mq::RECORDED_MOVES) {
     return Failure(path, "the game has " + std::to_string(applied) + " moves played, more than the " +
-                             std::to_string(FILE_INDEXED_MOVES) +
+                             std::to_string(mq::RECORDED_MOVES) +
                              " a saved game indexes, and the rest cannot be told apart");
   }
   if (mq::Game.MoveCount != applied)

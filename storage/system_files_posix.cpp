@@ -148,9 +148,11 @@ NewFileResult SystemFiles::WriteNew(const char* path, const unsigned char* data,
   if (fd < 0) return Failed(errno == EEXIST ? NewFileResult::Exists : NewFileResult::NotCreated);
   if (keep) {
     // The owner first: changing it clears set-id bits the mode then puts
-    // back. Only a privileged writer may give the file away.
-    if (fchown(fd, like.Owner, like.Group) != 0 && fchown(fd, static_cast<uid_t>(-1), like.Group) != 0) {
-    }
+    // back. Only a privileged writer may give the file away; any other keeps
+    // the group where it may, and else the file is its own.
+    const bool owned =
+        fchown(fd, like.Owner, like.Group) == 0 || fchown(fd, static_cast<uid_t>(-1), like.Group) == 0;
+    static_cast<void>(owned);
     fchmod(fd, like.Mode);
   }
   bool ok = WriteAllAt(fd, data, size) && Sync(fd);

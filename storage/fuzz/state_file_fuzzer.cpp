@@ -74,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   Check(mq::IsLegalBoard(mq::Game));
-  Check(mq::Game.MoveCount >= 0 && mq::Game.MoveCount <= mq::Game.MoveTotal && mq::Game.MoveTotal <= 224);
+  Check(mq::Game.MoveCount >= 0 && mq::Game.MoveCount <= mq::Game.MoveTotal &&
+        mq::Game.MoveTotal <= mq::RECORDED_MOVES);
   Check(mq::Game.LogCursor == mq::Game.MoveIndex[mq::Game.MoveCount]);
   // Play the whole history back and forth: the sanitizers watch every access.
   mq::Game.ActiveColumns = mq::Game.GameSettings.Columns;
