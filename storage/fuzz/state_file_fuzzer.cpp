@@ -2,7 +2,7 @@
 // The first byte picks the layout (odd: settings file); the rest is the file.
 // Build, seed from the test corpus with that byte in front, and run:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. storage/fuzz/state_file_fuzzer.cpp
-//     storage/*.cpp game/*.cpp -o build/state_file_fuzzer
+//     $(ls storage/*.cpp | grep -v _windows) game/*.cpp -o build/state_file_fuzzer
 //   mkdir -p build/fuzz-corpus && for f in storage/tests/corpus/*; do
 //     case $f in *.ini) p='\x01';; *) p='\x00';; esac
 //     { printf "$p"; cat "$f"; } > build/fuzz-corpus/${f##*/}; done
