@@ -95,6 +95,17 @@ TEST_F(ReviewTest, RandomGamesUnderEachRuleAddUpAndEveryLossIsALineTheGamePlays)
     }
     EXPECT_EQ(review.Score + review.Rest + lost, review.Best);
     EXPECT_EQ(review.Best, review.Moves[0].BestTotal);
+    // The costliest moves named are the largest losses, largest first.
+    std::vector<int> losses;
+    for (const mqz::MoveReview& m : review.Moves) {
+      if (m.Lost > 0) losses.push_back(m.Lost);
+    }
+    std::sort(losses.rbegin(), losses.rend());
+    const std::vector<int> costliest = mqz::CostliestMoves(review, 3);
+    ASSERT_EQ(costliest.size(), std::min<size_t>(3, losses.size()));
+    for (size_t i = 0; i < costliest.size(); ++i) {
+      EXPECT_EQ(review.Moves[static_cast<size_t>(costliest[i])].Lost, losses[i]);
+    }
     if (!review.Finished) {
       EXPECT_EQ(mqz::JudgeLine(review.Positions.back(), review.Lines.back()), review.Rest);
     }
